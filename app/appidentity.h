@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+/** The program's name: the framework's application name, the main window's title and the
+ *  default title of every dialog. */
+extern const QString APPLICATION_NAME;
+
+/** Identity and settings keys of the program. */
+namespace AppIdentity {
+
+/** Organisation under which the per-user settings are kept. */
+QString organisationName();
+/** The maker's web domain (used by the framework on platforms that key settings by domain). */
+QString organisationDomain();
+
+/** Settings keys: the only values the program keeps per user. */
+inline constexpr char firstTimeRunKey[] = "firstTimeRun";
+inline constexpr char deviceIconDirKey[] = "deviceIconDir";
+inline constexpr char installDirKey[] = "installDir";
+
+/** The command-line switch that forces the first-time-run wizard. */
+inline constexpr char firstTimeRunSwitch[] = "-firsttimerun";
+
+/** Sets the organisation and application names; call before the application object exists. */
+void applyIdentity();
+
+} // namespace AppIdentity
+
+/** True when the first argument is exactly "-firsttimerun"; otherwise the stored
+ *  "firstTimeRun" setting (false when absent). With the switch the setting is not read. */
+bool isFirstTimeRun(int argc, char* argv[]);

@@ -1,0 +1,6 @@
+#include "startupframe.h"
+
+int main(int argc, char* argv[])
+{
+    return runDiagnova(argc, argv);
+}

@@ -1,0 +1,32 @@
+# add_diagnova_test(<name> [NEEDS_GUI] [TIMEOUT <seconds>] SOURCES <files...> [LIBS <targets...>])
+#
+# Builds one Qt Test executable and registers it with CTest. Widget tests (NEEDS_GUI) run on
+# the offscreen platform so they need no display.
+function(add_diagnova_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI" "TIMEOUT" "SOURCES;LIBS;ARGS")
+    if(NOT arg_SOURCES)
+        message(FATAL_ERROR "add_diagnova_test(${name}): no SOURCES")
+    endif()
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT 120)
+    endif()
+
+    qt_add_executable(${name} ${arg_SOURCES})
+    set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
+    target_link_libraries(${name} PRIVATE Diagnova::options Qt6::Test ${arg_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE
+        DIAGNOVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        DIAGNOVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+    set(args ${arg_ARGS})
+    if(arg_NEEDS_GUI)
+        list(APPEND args -platform offscreen)
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${args})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    # Keep the user's real settings out of the tests.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+        "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
+        "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,62 @@
+#include "clogcontent.h"
+
+#include "clogitem.h"
+#include "logstatus.h"
+
+#include <QCoreApplication>
+
+CLogContent::CLogContent(bool structured, const QString& name)
+    : m_name(name)
+    , m_structured(structured)
+{
+}
+
+CLogContent::~CLogContent()
+{
+    destroyPayload();
+}
+
+void CLogContent::setStatus(int code)
+{
+    for (const LogStatusRow* row = logStatusTable; row->code != 0; ++row) {
+        if (row->code == code) {
+            m_statusTitle = QCoreApplication::translate("QObject", row->title);
+            m_statusDescription = QCoreApplication::translate("QObject", row->description);
+            m_empty = false;
+            return;
+        }
+    }
+}
+
+void CLogContent::addItem(const QStringList& sectionPath, CLogItem* node)
+{
+    if (!m_root)
+        m_root = new CLogItem();
+    m_root->findOrCreateSection(sectionPath)->appendChild(node);
+    m_empty = false;
+}
+
+void CLogContent::setDocument(QString* text)
+{
+    delete m_root;
+    m_root = nullptr;
+    if (text != m_document) {
+        delete m_document;
+        m_document = text;
+    }
+    m_empty = false;
+}
+
+void CLogContent::clear()
+{
+    destroyPayload();
+    m_empty = true;
+}
+
+void CLogContent::destroyPayload()
+{
+    delete m_root;
+    m_root = nullptr;
+    delete m_document;
+    m_document = nullptr;
+}

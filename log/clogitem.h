@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/** A node of a log's item tree: a section (name only) or an item (name and value). A node owns
+ *  its children; an item may have children too, and every reader copes with that. */
+class CLogItem
+{
+public:
+    /** The nameless root section. */
+    CLogItem();
+    /** A section. */
+    explicit CLogItem(const QString& name);
+    /** An item. */
+    CLogItem(const QString& name, const QString& value);
+    ~CLogItem();
+
+    CLogItem(const CLogItem&) = delete;
+    CLogItem& operator=(const CLogItem&) = delete;
+
+    QString name() const { return m_name; }
+    QString value() const { return m_value; }
+    bool hasValue() const { return m_hasValue; }
+    /** The children in insertion order; they stay owned by this node. */
+    QList<CLogItem*> children() const { return m_children; }
+
+    /** Turns the node into an item with \a value. */
+    void setValue(const QString& value);
+    /** Turns the node into a section. */
+    void clearValue();
+    /** Appends \a child and takes ownership of it. */
+    void appendChild(CLogItem* child);
+
+    /** Returns the node the path leads to below this one, creating missing sections. Each step
+     *  takes the last child of that exact name, sections and items alike. */
+    CLogItem* findOrCreateSection(const QStringList& path);
+
+private:
+    QString m_name;
+    bool m_hasValue = false;
+    QString m_value;
+    QList<CLogItem*> m_children;
+};

@@ -1,0 +1,5 @@
+#include "clogretriever.h"
+
+void CLogRetriever::abortRetrieval()
+{
+}

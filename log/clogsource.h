@@ -1,0 +1,30 @@
+#pragma once
+
+#include "clogretriever.h"
+
+#include <QString>
+
+class CLogContent;
+
+/** Base of the log sources: owns the source's content for the source's whole life, and its
+ *  display title. A run starts with setValid(false), replaces the payload, reports steps 1 to
+ *  stepCount() and ends with setValid(true) or a status code. */
+class CLogSource : public CLogRetriever
+{
+public:
+    CLogSource(const QString& title, bool structured);
+    ~CLogSource() override;
+
+    /** The content; the same object for the source's whole life, never null. */
+    CLogContent* content() const { return m_content; }
+    QString title() const { return m_title; }
+    bool isStructured() const { return m_structured; }
+
+    /** Sets the content's status from the log status table. */
+    void setLogStatus(int code);
+
+private:
+    QString m_title;
+    bool m_structured;
+    CLogContent* m_content;
+};

@@ -1,0 +1,11 @@
+#include "cprogressreporter.h"
+
+CProgressReporter::CProgressReporter()
+    : QObject(nullptr)
+{
+}
+
+void CProgressReporter::setStep(int nStep)
+{
+    Q_EMIT progressChanged(m_stepOffset + nStep);
+}

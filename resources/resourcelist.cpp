@@ -1,0 +1,17 @@
+#include "resourcelist.h"
+
+namespace DiagnovaResources {
+
+QStringList fontFiles()
+{
+    // Regular, bold italic, italic, bold: the family name is taken from the last one.
+    return {QStringLiteral("QAVRG.TTF"), QStringLiteral("QAVBI.TTF"), QStringLiteral("QAVIT.TTF"),
+            QStringLiteral("QAVBD.TTF")};
+}
+
+QString sisPackagePath()
+{
+    return QStringLiteral(":/sis/Diagnova.sis");
+}
+
+} // namespace DiagnovaResources

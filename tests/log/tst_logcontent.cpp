@@ -1,0 +1,231 @@
+#include "clogcontent.h"
+#include "clogitem.h"
+
+#include <QTest>
+
+namespace {
+
+QStringList childNames(const CLogItem* node)
+{
+    QStringList names;
+    for (const CLogItem* child : node->children())
+        names << child->name();
+    return names;
+}
+
+const char* const description1 =
+    "Please connect your mobile device for Trovane Diagnova to gather information about the "
+    "setup.<br /><br />In case there is more than one device connected, please select the one "
+    "whose status information you would like to retrieve.";
+
+} // namespace
+
+class TestLogContent : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newContentIsBlank()
+    {
+        CLogContent content(true, QStringLiteral("PC log"));
+        QVERIFY(content.isEmpty());
+        QVERIFY(!content.isValid());
+        QVERIFY(!content.isDocument());
+        QCOMPARE(content.name(), QStringLiteral("PC log"));
+        QVERIFY(content.rootItem() == nullptr);
+        QVERIFY(content.document() == nullptr);
+        QVERIFY(content.statusTitle().isEmpty());
+        QVERIFY(CLogContent(false, QString()).isDocument());
+    }
+
+    void statusTable_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+
+        QTest::newRow("1") << 1 << "Mobile device not connected" << description1;
+        QTest::newRow("2") << 2 << "Log retrieval aborted" << "Try to refresh the information.";
+        QTest::newRow("3") << 3 << "Updex log not present" << "Updex has not been run on this computer.";
+        QTest::newRow("4") << 4 << "Log file contains errors"
+                           << "Please re-run the Diagnova application on your mobile device and "
+                              "refresh the information.";
+        QTest::newRow("5") << 5 << "Could not retrieve the log file from the mobile device"
+                           << "Use the Diagnova application on your mobile device. Reinstall the "
+                              "application on your device from the File menu if needed.";
+    }
+
+    void statusTable()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+
+        CLogContent content(true, QStringLiteral("x"));
+        content.setStatus(code);
+        QCOMPARE(content.statusTitle(), title);
+        QCOMPARE(content.statusDescription(), description);
+        QVERIFY(!content.isEmpty());
+        QVERIFY(!content.isValid());
+        QVERIFY(content.rootItem() == nullptr);
+    }
+
+    void unknownStatusChangesNothing_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("0") << 0;
+        QTest::newRow("99") << 99;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("6") << 6;
+    }
+
+    void unknownStatusChangesNothing()
+    {
+        QFETCH(int, code);
+        CLogContent blank(true, QStringLiteral("x"));
+        blank.setStatus(code);
+        QVERIFY(blank.isEmpty());
+        QVERIFY(blank.statusTitle().isEmpty());
+
+        CLogContent shown(true, QStringLiteral("x"));
+        shown.setStatus(3);
+        shown.setValid(true);
+        shown.setStatus(code);
+        QCOMPARE(shown.statusTitle(), QStringLiteral("Updex log not present"));
+        QVERIFY(shown.isValid());
+    }
+
+    void statusKeepsPayloadAndValidFlag()
+    {
+        CLogContent content(true, QStringLiteral("x"));
+        content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        content.setValid(true);
+        CLogItem* root = content.rootItem();
+        content.setStatus(2);
+        QVERIFY(content.isValid());
+        QCOMPARE(content.rootItem(), root);
+    }
+
+    void clearKeepsStatusAndValidFlag()
+    {
+        CLogContent content(true, QStringLiteral("x"));
+        content.setStatus(2);
+        content.addItem({}, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        content.setValid(true);
+        content.clear();
+        QVERIFY(content.isEmpty());
+        QVERIFY(content.isValid());
+        QVERIFY(content.rootItem() == nullptr);
+        QCOMPARE(content.statusTitle(), QStringLiteral("Log retrieval aborted"));
+    }
+
+    void itemsGoIntoOneSection()
+    {
+        CLogContent content(true, QStringLiteral("x"));
+        const QStringList s{QStringLiteral("S")};
+        content.addItem(s, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        content.addItem(s, new CLogItem(QStringLiteral("Y"), QStringLiteral("2")));
+        QVERIFY(!content.isEmpty());
+
+        const CLogItem* root = content.rootItem();
+        QVERIFY(root && root->name().isEmpty() && !root->hasValue());
+        QCOMPARE(childNames(root), QStringList{"S"});
+        const CLogItem* section = root->children().first();
+        QVERIFY(!section->hasValue());
+        QCOMPARE(childNames(section), (QStringList{"X", "Y"}));
+
+        // The scan matches items by name too: S, X leads into the item X.
+        content.addItem({QStringLiteral("S"), QStringLiteral("X")}, new CLogItem(QStringLiteral("Z")));
+        const CLogItem* x = section->children().first();
+        QCOMPARE(childNames(x), QStringList{"Z"});
+        QVERIFY(x->hasValue());
+
+        // S, T is new: T is appended after Y.
+        content.addItem({QStringLiteral("S"), QStringLiteral("T")}, new CLogItem(QStringLiteral("W"), QString()));
+        QCOMPARE(childNames(section), (QStringList{"X", "Y", "T"}));
+        QCOMPARE(childNames(section->children().last()), QStringList{"W"});
+
+        // An empty path puts the node at the top level.
+        content.addItem({}, new CLogItem(QStringLiteral("Top"), QStringLiteral("v")));
+        QCOMPARE(childNames(root), (QStringList{"S", "Top"}));
+    }
+
+    void lastEqualNameWins()
+    {
+        CLogItem root;
+        CLogItem* item = new CLogItem(QStringLiteral("N"), QStringLiteral("item"));
+        CLogItem* section = new CLogItem(QStringLiteral("N"));
+        root.appendChild(item);
+        root.appendChild(section);
+        QCOMPARE(root.findOrCreateSection({QStringLiteral("N")}), section);
+
+        CLogItem* later = new CLogItem(QStringLiteral("N"), QStringLiteral("again"));
+        root.appendChild(later);
+        QCOMPARE(root.findOrCreateSection({QStringLiteral("N")}), later);
+        QCOMPARE(root.findOrCreateSection({}), &root);
+        // Case matters: "n" is a new section.
+        CLogItem* lower = root.findOrCreateSection({QStringLiteral("n")});
+        QVERIFY(lower != section && lower != later && lower != item);
+        QCOMPARE(root.children().size(), 4);
+    }
+
+    void valueTurnsSectionIntoItemAndBack()
+    {
+        CLogItem node(QStringLiteral("Home directory"));
+        QVERIFY(!node.hasValue());
+        node.setValue(QStringLiteral("C:\\Users\\x"));
+        QVERIFY(node.hasValue());
+        QCOMPARE(node.value(), QStringLiteral("C:\\Users\\x"));
+        node.clearValue();
+        QVERIFY(!node.hasValue());
+        QVERIFY(node.value().isEmpty());
+        QVERIFY(CLogItem(QStringLiteral("a"), QString()).hasValue());
+    }
+
+    void documentReplacesTree()
+    {
+        CLogContent content(false, QStringLiteral("Updex log"));
+        content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        QString* first = new QString(QStringLiteral("first"));
+        content.setDocument(first);
+        QVERIFY(content.rootItem() == nullptr);
+        QCOMPARE(content.document(), first);
+        QVERIFY(!content.isEmpty());
+
+        content.setDocument(new QString(QStringLiteral("second")));
+        QCOMPARE(*content.document(), QStringLiteral("second"));
+        // Setting the text that is already there must not destroy it.
+        content.setDocument(content.document());
+        QCOMPARE(*content.document(), QStringLiteral("second"));
+
+        // Items added to a document content leave the document alone.
+        QString* doc = content.document();
+        content.addItem({}, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        QCOMPARE(content.document(), doc);
+        QVERIFY(content.rootItem() != nullptr);
+
+        content.clear();
+        QVERIFY(content.document() == nullptr && content.rootItem() == nullptr);
+        QVERIFY(content.isEmpty());
+    }
+
+    void deepTreeIsDestroyedOnce()
+    {
+        // Run under AddressSanitizer this fails on any leak or double delete.
+        CLogContent* content = new CLogContent(true, QStringLiteral("deep"));
+        QStringList path;
+        for (int depth = 0; depth < 200; ++depth) {
+            path << QStringLiteral("level %1").arg(depth);
+            content->addItem(path, new CLogItem(QStringLiteral("item"), QString::number(depth)));
+            content->addItem(path, new CLogItem(QStringLiteral("item"), QString::number(-depth)));
+        }
+        content->setValid(true);
+        content->clear();
+        for (int i = 0; i < 100; ++i)
+            content->addItem({QStringLiteral("wide")}, new CLogItem(QString::number(i), QString()));
+        delete content;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogContent)
+#include "tst_logcontent.moc"
