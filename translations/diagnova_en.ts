@@ -1,4 +1,47 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Mobile device not connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please connect your mobile device for Trovane Diagnova to gather information about the setup.&lt;br /&gt;&lt;br /&gt;In case there is more than one device connected, please select the one whose status information you would like to retrieve.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log file contains errors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please re-run the Diagnova application on your mobile device and refresh the information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not retrieve the log file from the mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the Diagnova application on your mobile device. Reinstall the application on your device from the File menu if needed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log retrieval aborted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try to refresh the information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updex log not present</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updex has not been run on this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>
