@@ -16,7 +16,8 @@ public:
     ~CLogSource() override;
 
     /** The content; the same object for the source's whole life, never null. On a thread that
-     *  was given a stand-in (setThreadContent) this source answers with the stand-in instead. */
+     *  was given a stand-in (setThreadContent) this source answers with the stand-in instead,
+     *  so retrieve() reaches its content through this call, never through a kept pointer. */
     CLogContent* content() const;
     QString title() const { return m_title; }
     bool isStructured() const { return m_structured; }
