@@ -14,6 +14,7 @@
 // On Linux a class identifier only names the entry of the table above.
 
 #include "devicesetup.h"
+#include "udevdeviceidentity.h"
 #include "unicodetext.h"
 
 #include <cctype>
@@ -265,6 +266,26 @@ private:
 };
 
 } // namespace
+
+bool udevDeviceIdentity(const std::string& syspath, std::optional<std::u16string>& manufacturer,
+                        std::optional<std::u16string>& hardwareId)
+{
+    udev* context = udev_new();
+    if (!context)
+        return false;
+    udev_device* device = udev_device_new_from_syspath(context, syspath.c_str());
+    if (device) {
+        udev_hwdb* hwdb = udev_hwdb_new(context);
+        CDevice described = describe(device, hwdb);
+        manufacturer = std::move(described.manufacturer);
+        hardwareId = std::move(described.hardwareId);
+        if (hwdb)
+            udev_hwdb_unref(hwdb);
+        udev_device_unref(device);
+    }
+    udev_unref(context);
+    return device != nullptr;
+}
 
 IDeviceSetup& nativeDeviceSetup()
 {
