@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <cstdio>
+
 using namespace Platform;
 
 namespace {
@@ -63,6 +65,20 @@ private:
     QByteArray m_value;
 };
 
+constexpr const char* printNumbersArgument = "--print-default-numbers";
+
+// Prints the system's default LCID and UI language as this process sees them.
+int printDefaultNumbers()
+{
+    std::uint32_t lcid = 0;
+    std::uint16_t langId = 0;
+    const bool hasLcid = queries().systemDefaultLcid(lcid);
+    const bool hasLangId = queries().systemDefaultUiLanguage(langId);
+    std::printf("lcid %s ui %s\n", hasLcid ? QByteArray::number(lcid, 16).constData() : "-",
+                hasLangId ? QByteArray::number(langId, 16).constData() : "-");
+    return 0;
+}
+
 } // namespace
 
 class tst_LinuxSystemQueries : public QObject
@@ -77,6 +93,7 @@ private slots:
     void localeByNumber_data();
     void localeByNumber();
     void unknownLocaleNumberFails();
+    void defaultLanguageNumbers_data();
     void defaultLanguageNumbers();
     void timeZoneOfThisMachine();
     void timeZoneFromEnvironment_data();
@@ -220,23 +237,32 @@ void tst_LinuxSystemQueries::unknownLocaleNumberFails()
     QVERIFY(!queries().localeNumber(0x7F7F, LocaleNumber::MeasurementSystem, number));
 }
 
+void tst_LinuxSystemQueries::defaultLanguageNumbers_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("numbers");
+    QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << "lcid 409 ui 409";
+    QTest::newRow("de_DE") << QByteArray("de_DE.UTF-8") << "lcid 407 ui 407";
+    QTest::newRow("de_AT") << QByteArray("de_AT.UTF-8") << "lcid c07 ui c07";
+    QTest::newRow("C") << QByteArray("C") << "lcid - ui -";
+    QTest::newRow("Esperanto") << QByteArray("eo.UTF-8") << "lcid - ui -";
+}
+
 void tst_LinuxSystemQueries::defaultLanguageNumbers()
 {
-    // Either there is no number for the process's locale, or it names that locale.
-    const QString own = localeText(LocaleUserDefault, LocaleItem::LanguageName);
-    std::uint32_t lcid = 0;
-    if (queries().systemDefaultLcid(lcid))
-        QCOMPARE(localeText(lcid, LocaleItem::LanguageName), own);
-    else
-        QVERIFY(QLocale::system().language() == QLocale::C ||
-                QLocale::system().territory() == QLocale::AnyTerritory || !own.isEmpty());
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, numbers);
 
-    std::uint16_t langId = 0;
-    if (queries().systemDefaultUiLanguage(langId)) {
-        const QLocale ui(QLocale::system().uiLanguages().value(0));
-        QCOMPARE(localeText(langId, LocaleItem::LanguageName).section(QLatin1Char(' '), 0, 0),
-                 QLocale::languageToString(ui.language()));
-    }
+    // Qt reads the process's locale once, so each locale needs a process of its own.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(printNumbersArgument)});
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), numbers);
 }
 
 void tst_LinuxSystemQueries::timeZoneOfThisMachine()
@@ -419,5 +445,13 @@ void tst_LinuxSystemQueries::commonAppData()
                                     : QString());
 }
 
-QTEST_GUILESS_MAIN(tst_LinuxSystemQueries)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], printNumbersArgument) == 0)
+        return printDefaultNumbers();
+    tst_LinuxSystemQueries test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_linuxsystemqueries.moc"
