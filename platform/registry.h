@@ -10,13 +10,22 @@ namespace Platform {
 using RegistryKey = std::uintptr_t;
 
 /** Value types as the registry stores them. */
-enum RegistryValueType : std::uint32_t {
+enum RegistryValueType : std::uint32_t
+{
     RegistryNone = 0,
-    RegistryString = 1,         // REG_SZ
-    RegistryExpandString = 2,   // REG_EXPAND_SZ
-    RegistryBinary = 3,         // REG_BINARY
-    RegistryDword = 4,          // REG_DWORD
-    RegistryMultiString = 7,    // REG_MULTI_SZ
+    RegistryString = 1,       // REG_SZ
+    RegistryExpandString = 2, // REG_EXPAND_SZ
+    RegistryBinary = 3,       // REG_BINARY
+    RegistryDword = 4,        // REG_DWORD
+    RegistryMultiString = 7,  // REG_MULTI_SZ
+};
+
+/** Outcome of reading one sub-key name by index. */
+enum class RegistryEnumResult
+{
+    Found,       // the name is set
+    NoMoreItems, // the index is past the last sub-key
+    Failed,      // this index could not be read; a later one may still be
 };
 
 /** A value read from the registry: its type and its raw bytes (strings as UTF-16 code units,
@@ -40,6 +49,10 @@ public:
     virtual bool queryValue(RegistryKey key, const std::u16string& name, RegistryValue& value) = 0;
     /** Name of the sub-key number \a index (from 0) of an open key; false past the last one. */
     virtual bool enumerateSubKey(RegistryKey key, std::uint32_t index, std::u16string& name) = 0;
+    /** Like enumerateSubKey, but tells a failed read apart from the end of the list. The
+     *  default answers from enumerateSubKey (never Failed). */
+    virtual RegistryEnumResult enumerateSubKeyStatus(RegistryKey key, std::uint32_t index,
+                                                     std::u16string& name);
     /** Closes a key opened by openKey. */
     virtual void closeKey(RegistryKey key) = 0;
 };
@@ -51,8 +64,13 @@ IRegistry& registry();
  *  returns to it. For tests. */
 void setRegistry(IRegistry* replacement);
 
+/** The operating system's registry (on Linux, the settings file that stands in for it);
+ *  defined once per operating system. */
+IRegistry& systemRegistry();
+
 /** Reads a string value in one go: opens \a keyPath, reads \a name, closes the key. Strings
- *  are cut at their first zero; false when the key or value is missing. */
+ *  are cut at their first zero; false when the key or value is missing. The value's type is
+ *  not examined: its bytes are taken as UTF-16, as a wide-character buffer would take them. */
 bool readRegistryString(const std::u16string& keyPath, const std::u16string& name,
                         std::u16string& value);
 
