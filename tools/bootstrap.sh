@@ -47,6 +47,13 @@ if [ "$mode" = test ]; then
 fi
 
 program="$build/app/diagnova"
+# The demo set: a registry stand-in naming the substitute middleware, simulated phones, and the
+# suite's shared data folder. Set any of them beforehand to use your own.
+demo="$build/substitute/demo"
+export DIAGNOVA_REGISTRY_FILE=${DIAGNOVA_REGISTRY_FILE:-$demo/registry.ini}
+export DIAGNOVA_SIM_PHONES=${DIAGNOVA_SIM_PHONES:-$demo/phones}
+export DIAGNOVA_COMMON_APPDATA=${DIAGNOVA_COMMON_APPDATA:-$demo/appdata}
+echo "Simulated phones: $DIAGNOVA_SIM_PHONES (plug more in with $build/substitute/tool/diagnova-sim)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$program" "${@:2}"
 fi
