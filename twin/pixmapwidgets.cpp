@@ -1,0 +1,56 @@
+#include "pixmapwidgets.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+QPushButton* createPixmapButton(QWidget* parent, const QString& name, const QString& toolTip,
+                                const QIcon* icon)
+{
+    auto* button = new QPushButton(parent);
+    setupPixmapButton(button, name, toolTip, icon);
+    return button;
+}
+
+void setupPixmapButton(QAbstractButton* button, const QString& name, const QString& toolTip,
+                       const QIcon* icon)
+{
+    const QString base = QStringLiteral(":/graphics/") + name;
+    const QString png = QStringLiteral(".png");
+    const QString up = base + QStringLiteral("_up") + png;
+    const QString over = base + QStringLiteral("_over") + png;
+    const QString down = base + QStringLiteral("_down") + png;
+
+    const QPixmap upPixmap(up);
+    button->setToolTip(toolTip);
+    button->setStyleSheet(
+        QStringLiteral("* { background-image: url(") + up +
+        QStringLiteral("); border: 0px; spacing: 0; margin: 0 }*:hover{ background-image: url(") +
+        over + QStringLiteral(") }*:pressed{ background-image: url(") + down +
+        QStringLiteral(") }"));
+    button->setFixedSize(upPixmap.size());
+    button->setFocusPolicy(Qt::NoFocus);
+    if (icon) {
+        button->setIcon(*icon);
+        button->setIconSize(icon->actualSize(button->size(), QIcon::Normal, QIcon::Off));
+    }
+}
+
+QLabel* createPixmapLabel(QWidget* parent, const QString& path)
+{
+    auto* label = new QLabel(parent);
+    loadLabelPixmap(label, path);
+    return label;
+}
+
+void loadLabelPixmap(QLabel* label, const QString& path)
+{
+    setLabelPixmap(label, QPixmap(path));
+}
+
+void setLabelPixmap(QLabel* label, const QPixmap& pixmap)
+{
+    label->setPixmap(pixmap);
+    label->setFixedSize(pixmap.size());
+}
