@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 CLogContent::CLogContent(bool structured, const QString& name)
     : m_name(name)
     , m_structured(structured)
@@ -51,6 +53,16 @@ void CLogContent::clear()
 {
     destroyPayload();
     m_empty = true;
+}
+
+void CLogContent::swapState(CLogContent& other)
+{
+    std::swap(m_valid, other.m_valid);
+    std::swap(m_empty, other.m_empty);
+    m_statusTitle.swap(other.m_statusTitle);
+    m_statusDescription.swap(other.m_statusDescription);
+    std::swap(m_root, other.m_root);
+    std::swap(m_document, other.m_document);
 }
 
 void CLogContent::destroyPayload()

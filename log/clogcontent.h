@@ -38,6 +38,8 @@ public:
     void setDocument(QString* text);
     /** Drops the payload; the status texts and the valid flag stay. */
     void clear();
+    /** Exchanges flags, status texts and payload with \a other; names and kinds stay. */
+    void swapState(CLogContent& other);
 
 private:
     void destroyPayload();

@@ -15,13 +15,20 @@ public:
     CLogSource(const QString& title, bool structured);
     ~CLogSource() override;
 
-    /** The content; the same object for the source's whole life, never null. */
-    CLogContent* content() const { return m_content; }
+    /** The content; the same object for the source's whole life, never null. On a thread that
+     *  was given a stand-in (setThreadContent) this source answers with the stand-in instead,
+     *  so retrieve() reaches its content through this call, never through a kept pointer. */
+    CLogContent* content() const;
     QString title() const { return m_title; }
     bool isStructured() const { return m_structured; }
 
     /** Sets the content's status from the log status table. */
     void setLogStatus(int code);
+
+    /** Makes content() return \a standIn for this source on the calling thread only, until it
+     *  is called again with null; other threads keep seeing the real content. A run that may
+     *  be abandoned fills the stand-in, and its owner decides whether the result is kept. */
+    void setThreadContent(CLogContent* standIn);
 
 private:
     QString m_title;

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CLogRetrievalThread</name>
+    <message>
+        <source>Retrieving </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Mobile device not connected</source>
@@ -41,6 +52,18 @@
     </message>
     <message>
         <source>Updex has not been run on this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

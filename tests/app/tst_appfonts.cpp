@@ -79,6 +79,11 @@ private Q_SLOTS:
         QCOMPARE(counter.count(), 4);
     }
 
+    void missingFontFileFailsQuietly()
+    {
+        QCOMPARE(loadApplicationFont(QStringLiteral("NO_SUCH_FONT.TTF")), -1);
+    }
+
     void failingBoldFontKeepsDefaultFont()
     {
         const QFont before = QApplication::font();

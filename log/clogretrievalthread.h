@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QMutex>
+#include <QThread>
+
+class CLogContent;
+class CLogSource;
+
+/** Runs the log sources of one retrieval one after another, announcing each by its title and
+ *  relaying their progress as one overall step number.
+ *
+ *  A run can be abandoned but is never killed: each source fills a stand-in content of its
+ *  own, and only a run that is still wanted when the source returns puts the stand-in's state
+ *  into the real content. Until then the real content shows the retrieval as aborted. So an
+ *  abandoned source finishes its own work (and releases whatever it locked) in the background,
+ *  while nobody sees what it still produces. */
+class CLogRetrievalThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    /** Places each source's steps behind those of the sources before it and relays their
+     *  progress. The sources must outlive the thread. */
+    CLogRetrievalThread(const QList<CLogSource*>& sources, QObject* parent);
+    ~CLogRetrievalThread() override;
+
+    /** No further source starts, the running source's progress is no longer relayed, and its
+     *  result is dropped when it returns. Returns at once. */
+    void abandon();
+    bool isAbandoned() const;
+    /** True once every source has run or the run stopped after being abandoned. */
+    bool isDone() const;
+
+Q_SIGNALS:
+    void retrievalProgressChanged(int nProgress);
+    void actionTitleChanged(const QString& sActionTitle);
+
+protected:
+    void run() override;
+
+private:
+    bool startSource(CLogSource* source, CLogContent* standIn);
+    void finishSource(CLogSource* source, CLogContent* standIn);
+
+    QList<CLogSource*> m_sources;
+    QList<QMetaObject::Connection> m_progressConnections;
+    mutable QMutex m_stateLock;
+    bool m_abandoned = false;
+    bool m_done = false;
+};

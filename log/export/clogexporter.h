@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+
+class CLogExportHandler;
+class CLogItem;
+class CLogSource;
+class QTextStream;
+
+/** Writes the report of all logs: walks the sources in the order they were added and drives
+ *  the handler through the header, each log (its payload or its status) and the footer. */
+class CLogExporter
+{
+public:
+    CLogExporter() = default;
+
+    CLogExporter(const CLogExporter&) = delete;
+    CLogExporter& operator=(const CLogExporter&) = delete;
+
+    /** The handler that decides the text; not owned. */
+    void setHandler(CLogExportHandler* handler) { m_handler = handler; }
+    /** Appends a source to the report; not owned. */
+    void addSource(CLogSource* source);
+
+    /** Writes one complete report; true when the stream reports no error afterwards. Must not
+     *  run while a retrieval writes the contents. */
+    bool write(QTextStream& stream);
+
+private:
+    void exportItem(QTextStream& stream, const CLogItem* node, bool isTop);
+
+    CLogExportHandler* m_handler = nullptr;
+    QList<CLogSource*> m_sources;
+};

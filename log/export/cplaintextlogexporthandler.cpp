@@ -1,0 +1,88 @@
+#include "cplaintextlogexporthandler.h"
+
+#include "appidentity.h"
+#include "striptags.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTextStream>
+
+namespace {
+
+const QString& bannerRule()
+{
+    static const QString rule(80, QLatin1Char('*'));
+    return rule;
+}
+
+} // namespace
+
+void CPlainTextLogExportHandler::writeHeader(QTextStream& stream)
+{
+    stream << "\n"
+           << APPLICATION_NAME << QCoreApplication::translate("QObject", " Log") << "\n"
+           << "  " << QCoreApplication::translate("QObject", "exported") << " "
+           << QDateTime::currentDateTime().toString(Qt::ISODate) << "\n\n\n";
+}
+
+void CPlainTextLogExportHandler::writeFooter(QTextStream&)
+{
+}
+
+void CPlainTextLogExportHandler::beginLog(QTextStream& stream, const QString& logName)
+{
+    m_depth = 0;
+    stream << bannerRule() << "\n"
+           << "*\n"
+           << "*  " << logName << "\n"
+           << "*\n"
+           << bannerRule() << "\n\n";
+}
+
+void CPlainTextLogExportHandler::endLog(QTextStream& stream, const QString&)
+{
+    stream << "\n\n";
+}
+
+void CPlainTextLogExportHandler::beginSection(QTextStream& stream, const QString& sectionName)
+{
+    stream << indentation() << sectionName << ":\n";
+    ++m_depth;
+}
+
+void CPlainTextLogExportHandler::endSection(QTextStream&, const QString&)
+{
+    --m_depth;
+}
+
+void CPlainTextLogExportHandler::writeDocument(QTextStream& stream, const QString& document)
+{
+    stream << document << "\n";
+}
+
+void CPlainTextLogExportHandler::writeItem(QTextStream& stream, const QString& name,
+                                           const QString& value)
+{
+    const QString indent = indentation();
+    QString aligned = value;
+    // Continuation lines start under the first character of the value.
+    if (aligned.contains(QLatin1Char('\n'))) {
+        const QString continuation =
+            QLatin1Char('\n') + indent + QString(name.length() + 2, QLatin1Char(' '));
+        aligned.replace(QLatin1Char('\n'), continuation);
+    }
+    stream << indent << name << ": " << aligned << "\n";
+}
+
+void CPlainTextLogExportHandler::writeError(QTextStream& stream, const QString& title,
+                                            const QString& description)
+{
+    stream << "* " << QCoreApplication::translate("QObject", "Error") << ": " << stripTags(title)
+           << "\n"
+           << "* " << stripTags(description) << "\n";
+}
+
+QString CPlainTextLogExportHandler::indentation() const
+{
+    return QString(2 * qMax(m_depth, 0), QLatin1Char(' '));
+}

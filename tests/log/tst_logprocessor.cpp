@@ -1,0 +1,513 @@
+#include "clogcontent.h"
+#include "clogexporter.h"
+#include "clogprocessor.h"
+#include "clogretrievalthread.h"
+#include "clogsource.h"
+#include "cplaintextlogexporthandler.h"
+#include "export/creportfixture.h"
+#include "logstatus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QReadWriteLock>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+/** Reports the first \a reported of its \a steps steps and leaves a document naming the run. */
+class CScriptedSource : public CLogSource
+{
+public:
+    CScriptedSource(const QString& title, int steps, int reported = -1)
+        : CLogSource(title, false)
+        , m_steps(steps)
+        , m_reported(reported < 0 ? steps : reported)
+    {
+    }
+
+    int stepCount() override { return m_steps; }
+    void retrieve() override
+    {
+        const int run = ++runs;
+        content()->setValid(false);
+        content()->setDocument(new QString(title() + QStringLiteral(" run %1").arg(run)));
+        for (int k = 1; k <= m_reported; ++k)
+            setStep(k);
+        content()->setValid(true);
+    }
+    void abortRetrieval() override { ++aborts; }
+
+    std::atomic<int> runs{0};
+    std::atomic<int> aborts{0};
+
+private:
+    int m_steps;
+    int m_reported;
+};
+
+/** Holds a read lock while it waits for the test to open its gate, then reports its two steps
+ *  and writes a late result. */
+class CBlockingSource : public CLogSource
+{
+public:
+    explicit CBlockingSource(QReadWriteLock* lock)
+        : CLogSource(QStringLiteral("Slow log"), false)
+        , m_lock(lock)
+    {
+    }
+
+    int stepCount() override { return 2; }
+    void retrieve() override
+    {
+        ++runs;
+        QReadLocker locker(m_lock);
+        content()->setValid(false);
+        content()->clear();
+        started.release();
+        if (blocking)
+            gate.acquire();
+        setStep(1);
+        content()->setDocument(new QString(QStringLiteral("late result")));
+        setStep(2);
+        content()->setValid(true);
+        ++finished;
+    }
+
+    QSemaphore started;
+    QSemaphore gate;
+    std::atomic<bool> blocking{true};
+    std::atomic<int> runs{0};
+    std::atomic<int> finished{0};
+
+private:
+    QReadWriteLock* m_lock;
+};
+
+/** Runs \a action on the main thread once the blocking source has started. */
+void whenStarted(CBlockingSource& source, QObject* context, std::function<void()> action)
+{
+    auto* timer = new QTimer(context);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, &source, action] {
+        if (!source.started.tryAcquire())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
+QList<int> values(const QSignalSpy& spy)
+{
+    QList<int> result;
+    for (const QList<QVariant>& args : spy)
+        result << args.first().toInt();
+    return result;
+}
+
+QString documentOf(CLogSource& source)
+{
+    const QString* document = source.content()->document();
+    return document ? *document : QString();
+}
+
+} // namespace
+
+class TestLogProcessor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void progressStaysWithinTheTotalAndEndsOnIt_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("mobileReported");
+        QTest::addColumn<int>("pcReported");
+        QTest::addColumn<int>("updexReported");
+
+        QTest::newRow("every step") << 17 << 12 << 17 << 2;
+        QTest::newRow("PC log stops early") << 17 << 12 << 3 << 2;
+        QTest::newRow("mobile log reports nothing") << 5 << 0 << 5 << 2;
+        QTest::newRow("updater stops after one") << 1 << 12 << 1 << 1;
+        QTest::newRow("no PC items") << 0 << 12 << 0 << 2;
+    }
+
+    void progressStaysWithinTheTotalAndEndsOnIt()
+    {
+        QFETCH(int, n);
+        QFETCH(int, mobileReported);
+        QFETCH(int, pcReported);
+        QFETCH(int, updexReported);
+
+        CScriptedSource mobile(QStringLiteral("Mobile device log"), 12, mobileReported);
+        CScriptedSource pc(QStringLiteral("PC log"), n, pcReported);
+        CScriptedSource updex(QStringLiteral("Updex log"), 2, updexReported);
+        CLogProcessor processor;
+        processor.addSource(&mobile);
+        processor.addSource(&pc);
+        processor.addSource(&updex);
+        QCOMPARE(processor.stepCount(), 14 + n);
+
+        QSignalSpy spy(&processor, &CProgressReporter::progressChanged);
+        processor.retrieve();
+
+        // Each source's steps behind the steps of those before it, then the total once more.
+        QList<int> expected;
+        for (int k = 1; k <= mobileReported; ++k)
+            expected << k;
+        for (int k = 1; k <= pcReported; ++k)
+            expected << 12 + k;
+        for (int k = 1; k <= updexReported; ++k)
+            expected << 12 + n + k;
+        expected << 14 + n;
+        QCOMPARE(values(spy), expected);
+        QCOMPARE(processor.stepOffset(), 0);
+        QVERIFY(!processor.findChild<CLogRetrievalThread*>());
+    }
+
+    void titlesComeInSourceOrderBeforeEachSource()
+    {
+        CScriptedSource first(QStringLiteral("Mobile device log"), 2);
+        CScriptedSource nameless(QString(), 1);
+        CScriptedSource last(QStringLiteral("Updex log"), 1);
+        CLogProcessor processor;
+        processor.addSource(&first);
+        processor.addSource(&nameless);
+        processor.addSource(&last);
+
+        QStringList journal;
+        connect(&processor, &CLogProcessor::actionTitleChanged, this,
+                [&journal](const QString& title) { journal << title; });
+        connect(&processor, &CProgressReporter::progressChanged, this,
+                [&journal](int step) { journal << QString::number(step); });
+        processor.retrieve();
+
+        QCOMPARE(journal,
+                 (QStringList{"Retrieving Mobile device log...", "1", "2", "Retrieving ...", "3",
+                              "Retrieving Updex log...", "4", "4"}));
+        QCOMPARE(documentOf(first), QStringLiteral("Mobile device log run 1"));
+        QVERIFY(first.content()->isValid());
+        QVERIFY(last.content()->isValid());
+    }
+
+    void everyRetrievalPresetsTheAbortedStatus()
+    {
+        CScriptedSource source(QStringLiteral("Updex log"), 2);
+        CLogProcessor processor;
+        processor.addSource(&source);
+        processor.retrieve();
+        processor.retrieve();
+        QCOMPARE(source.runs.load(), 2);
+        QCOMPARE(documentOf(source), QStringLiteral("Updex log run 2"));
+        QVERIFY(source.content()->isValid());
+        // A finished source keeps the status set before the run; only its payload is shown.
+        QCOMPARE(source.content()->statusTitle(), QStringLiteral("Log retrieval aborted"));
+    }
+
+    void retrieveDuringARetrievalReturnsAtOnce()
+    {
+        QReadWriteLock lock;
+        CScriptedSource first(QStringLiteral("First"), 1);
+        CBlockingSource slow(&lock);
+        CScriptedSource last(QStringLiteral("Last"), 1);
+        CLogProcessor processor;
+        processor.addSource(&first);
+        processor.addSource(&slow);
+        processor.addSource(&last);
+        QSignalSpy titles(&processor, &CLogProcessor::actionTitleChanged);
+
+        bool innerReturned = false;
+        int finishedWhenInnerReturned = -1;
+        whenStarted(slow, this, [&] {
+            processor.retrieve();
+            innerReturned = true;
+            finishedWhenInnerReturned = slow.finished;
+            slow.gate.release();
+        });
+        processor.retrieve();
+
+        QVERIFY(innerReturned);
+        QCOMPARE(finishedWhenInnerReturned, 0); // it did not wait for the running source
+        QCOMPARE(first.runs.load(), 1);
+        QCOMPARE(slow.runs.load(), 1);
+        QCOMPARE(last.runs.load(), 1);
+        QCOMPARE(titles.size(), 3);
+        QCOMPARE(documentOf(slow), QStringLiteral("late result"));
+        QVERIFY(slow.content()->isValid());
+    }
+
+    void abortWhileIdleDoesNothing()
+    {
+        CScriptedSource source(QStringLiteral("PC log"), 3);
+        CLogProcessor processor;
+        processor.addSource(&source);
+        processor.retrieve();
+
+        QSignalSpy progress(&processor, &CProgressReporter::progressChanged);
+        QSignalSpy titles(&processor, &CLogProcessor::actionTitleChanged);
+        processor.abortRetrieval();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(source.aborts.load(), 0);
+        QVERIFY(source.content()->isValid());
+        QCOMPARE(documentOf(source), QStringLiteral("PC log run 1"));
+        QCOMPARE(progress.size(), 0);
+        QCOMPARE(titles.size(), 0);
+    }
+
+    void abortLeavesTheSlowSourceBehind()
+    {
+        QReadWriteLock lock;
+        CScriptedSource first(QStringLiteral("First"), 1);
+        CBlockingSource slow(&lock);
+        CScriptedSource last(QStringLiteral("Last"), 1);
+        // Payloads of an earlier retrieval.
+        slow.content()->setDocument(new QString(QStringLiteral("slow before")));
+        slow.content()->setValid(true);
+        last.content()->setDocument(new QString(QStringLiteral("last before")));
+        last.content()->setValid(true);
+
+        CLogProcessor processor;
+        processor.addSource(&first);
+        processor.addSource(&slow);
+        processor.addSource(&last);
+        QSignalSpy progress(&processor, &CProgressReporter::progressChanged);
+
+        bool abortReturned = false;
+        whenStarted(slow, this, [&] {
+            processor.abortRetrieval();
+            abortReturned = true;
+        });
+        processor.retrieve();
+
+        // Back while the slow source still waits for its gate.
+        QVERIFY(abortReturned);
+        QCOMPARE(slow.finished.load(), 0);
+        QCOMPARE(last.runs.load(), 0);
+        QCOMPARE(values(progress).constLast(), 4);
+        QCOMPARE(first.aborts.load(), 1);
+        QCOMPARE(last.aborts.load(), 1);
+
+        QVERIFY(first.content()->isValid());
+        QCOMPARE(documentOf(first), QStringLiteral("First run 1"));
+        QVERIFY(!slow.content()->isValid());
+        QVERIFY(!slow.content()->isEmpty());
+        QCOMPARE(slow.content()->statusTitle(), QStringLiteral("Log retrieval aborted"));
+        QVERIFY(last.content()->isValid());
+        QCOMPARE(documentOf(last), QStringLiteral("last before"));
+
+        // The source still holds its lock while it works, and gives it up when it ends.
+        QVERIFY(!lock.tryLockForWrite());
+        progress.clear();
+        slow.gate.release();
+        auto* abandoned = processor.findChild<CLogRetrievalThread*>();
+        QVERIFY(abandoned);
+        QVERIFY(abandoned->wait(60000));
+        QCOMPARE(slow.finished.load(), 1);
+        QVERIFY(lock.tryLockForWrite());
+        lock.unlock();
+
+        // Its late result and progress never show.
+        QCoreApplication::processEvents();
+        QCOMPARE(progress.size(), 0);
+        QVERIFY(!slow.content()->isValid());
+        QCOMPARE(slow.content()->statusTitle(), QStringLiteral("Log retrieval aborted"));
+        QVERIFY(documentOf(slow) != QStringLiteral("late result"));
+
+        // Once the abandoned run is gone the next retrieval runs every source again.
+        QTRY_VERIFY(!processor.findChild<CLogRetrievalThread*>());
+        slow.blocking = false;
+        processor.retrieve();
+        QCOMPARE(first.runs.load(), 2);
+        QCOMPARE(slow.runs.load(), 2);
+        QCOMPARE(last.runs.load(), 1);
+        QCOMPARE(documentOf(slow), QStringLiteral("late result"));
+        QVERIFY(slow.content()->isValid());
+    }
+
+    void retrieveWaitsNotForAnAbandonedSource()
+    {
+        QReadWriteLock lock;
+        CBlockingSource slow(&lock);
+        CScriptedSource other(QStringLiteral("Other"), 1);
+        auto processor = std::make_unique<CLogProcessor>();
+        processor->addSource(&other);
+        processor->addSource(&slow);
+        whenStarted(slow, this, [&] { processor->abortRetrieval(); });
+        processor->retrieve();
+
+        // The abandoned source is still at work: a new retrieval must not run it twice at once.
+        processor->retrieve();
+        QCOMPARE(other.runs.load(), 1);
+        QCOMPARE(slow.runs.load(), 1);
+
+        // Destroying the processor waits for the source to let go of the shared objects.
+        slow.gate.release();
+        processor.reset();
+        QCOMPARE(slow.finished.load(), 1);
+        QVERIFY(lock.tryLockForWrite());
+        lock.unlock();
+    }
+
+    void standInIsSeenOnlyByItsThread()
+    {
+        CScriptedSource source(QStringLiteral("Log"), 1);
+        CLogContent* real = source.content();
+        CLogContent standIn(false, source.title());
+        CLogContent* seenThere = nullptr;
+        CLogContent* seenAfter = nullptr;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            source.setThreadContent(&standIn);
+            seenThere = source.content();
+            source.setLogStatus(UpdexLogMissing);
+            source.setThreadContent(nullptr);
+            seenAfter = source.content();
+        }));
+        thread->start();
+        QVERIFY(thread->wait(60000));
+        QCOMPARE(seenThere, &standIn);
+        QCOMPARE(seenAfter, real);
+        QCOMPARE(source.content(), real);
+        QCOMPARE(standIn.statusTitle(), QStringLiteral("Updex log not present"));
+        QVERIFY(real->statusTitle().isEmpty());
+    }
+
+    void exportWritesTheReport()
+    {
+        CReportFixture fixture;
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        CLogProcessor processor;
+        // Sources added before and after the exporter both reach it, in order.
+        processor.addSource(&fixture.mobileLog);
+        processor.setExporter(&exporter);
+        processor.addSource(&fixture.pcLog);
+        processor.addSource(&fixture.updexLog);
+        processor.setExportFileName(QStringLiteral("diagnova_log_pc_123.txt"));
+        QCOMPARE(processor.exportFileName(), QStringLiteral("diagnova_log_pc_123.txt"));
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("diagnova_log_pc_123.txt"));
+        {
+            // An earlier, longer file goes entirely.
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'x'));
+        }
+        QVERIFY(processor.exportToDirectory(QDir(folder.path())));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(withFixedTimeStamp(file.readAll()),
+                 withFixedTimeStamp(CReportFixture::expectedReport()));
+    }
+
+    void failedExportCreatesNothing_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("fileName");
+
+        QTest::newRow("missing folder") << "missing"
+                                        << "report.txt";
+        QTest::newRow("folder below a file") << "plain.txt/sub"
+                                             << "report.txt";
+        QTest::newRow("no name yet") << ""
+                                     << "";
+        QTest::newRow("name climbs out") << "inner"
+                                         << "../report.txt";
+        QTest::newRow("name with a folder") << ""
+                                            << "inner/report.txt";
+        QTest::newRow("name with a backslash") << ""
+                                               << "inner\\report.txt";
+        QTest::newRow("parent as name") << "inner"
+                                        << "..";
+    }
+
+    void failedExportCreatesNothing()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, fileName);
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("inner")));
+        QFile plain(root.filePath(QStringLiteral("plain.txt")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QStringList before =
+            QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        CReportFixture fixture;
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        CLogProcessor processor;
+        processor.addSource(&fixture.pcLog);
+        processor.setExporter(&exporter);
+        processor.setExportFileName(fileName);
+
+        QVERIFY(!processor.exportToDirectory(QDir(root.filePath(folder))));
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(QDir(root.filePath(QStringLiteral("inner"))).isEmpty());
+    }
+
+    void exportIntoReadOnlyFolderFails()
+    {
+        if (::geteuid() == 0)
+            QSKIP("running as root: a read-only folder is still writable");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+        CReportFixture fixture;
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        CLogProcessor processor;
+        processor.setExporter(&exporter);
+        processor.addSource(&fixture.pcLog);
+        processor.setExportFileName(QStringLiteral("report.txt"));
+        const bool exported = processor.exportToDirectory(QDir(root.path()));
+        QFile::setPermissions(root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
+        QVERIFY(!exported);
+        QVERIFY(QDir(root.path()).isEmpty());
+    }
+
+    void exportThatCannotBeWrittenFails()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full to write to");
+        CReportFixture fixture;
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        CLogProcessor processor;
+        processor.setExporter(&exporter);
+        processor.addSource(&fixture.pcLog);
+        // Opening succeeds; every write reports a full disk.
+        processor.setExportFileName(QStringLiteral("full"));
+        QVERIFY(!processor.exportToDirectory(QDir(QStringLiteral("/dev"))));
+
+        CLogProcessor withoutExporter;
+        QString text;
+        QTextStream stream(&text);
+        QVERIFY(!withoutExporter.writeExport(stream));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogProcessor)
+#include "tst_logprocessor.moc"
