@@ -27,13 +27,27 @@ int CMiddlewareSession::deviceCount() const
 
 int CMiddlewareSession::connectionCount(const QString& serial) const
 {
+    QList<quint32> ids;
+    return readDevice(serial, ids) ? int(ids.size()) : -1;
+}
+
+QList<quint32> CMiddlewareSession::deviceIds(const QString& serial) const
+{
+    QList<quint32> ids;
+    readDevice(serial, ids);
+    return ids;
+}
+
+bool CMiddlewareSession::readDevice(const QString& serial, QList<quint32>& ids) const
+{
     QList<char16_t> wide(serial.size() + 1, u'\0');
     for (qsizetype i = 0; i < serial.size(); ++i)
         wide[i] = serial.at(i).unicode();
     MwDevice record{};
     if (CONAGetDevice(m_deviceManager, wide.constData(), &record) != MwOk)
-        return -1;
-    const int count = int(record.connectionCount);
+        return false;
+    for (std::uint32_t i = 0; i < record.connectionCount && record.connections; ++i)
+        ids.append(record.connections[i].deviceId);
     CONAFreeDeviceStructure(1, &record);
-    return count;
+    return true;
 }

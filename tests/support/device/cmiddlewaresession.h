@@ -2,6 +2,7 @@
 
 #include "middlewareapi.h"
 
+#include <QList>
 #include <QString>
 
 /** The device-management and file-system modules of the middleware initialised through the
@@ -23,8 +24,13 @@ public:
     /** The number of connections the middleware reports now for \a serial; -1 when it does not
      *  know the phone. */
     int connectionCount(const QString& serial) const;
+    /** The device IDs of \a serial's connections in the middleware's order; empty when it does
+     *  not know the phone. */
+    QList<quint32> deviceIds(const QString& serial) const;
 
 private:
+    bool readDevice(const QString& serial, QList<quint32>& ids) const;
+
     bool m_dm = false;
     bool m_fs = false;
     bool m_open = false;
