@@ -15,12 +15,7 @@ CSimulatedPhones::CSimulatedPhones()
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QString registryPath = root.filePath(QStringLiteral("registry.ini"));
-    const QByteArray library = QByteArrayLiteral(DIAGNOVA_SUBSTITUTE_LIBRARY);
-    QFile registry(registryPath);
-    const QByteArray text = "[SOFTWARE\\Tethra\\API]\nFSAPI=" + library + "\nDMAPI=" + library +
-                            "\nMCAPI=" + library + '\n';
-    m_valid = m_valid && registry.open(QIODevice::WriteOnly) && registry.write(text) == text.size();
-    registry.close();
+    m_valid = m_valid && setLibrary(substituteLibrary());
 
     setEnvironment("DIAGNOVA_SIM_PHONES", QFile::encodeName(phonesPath()));
     setEnvironment("DIAGNOVA_EVENT_DIR",
@@ -44,6 +39,20 @@ void CSimulatedPhones::setEnvironment(const char* name, const QByteArray& value)
     else
         m_unset.append(name);
     qputenv(name, value);
+}
+
+bool CSimulatedPhones::setLibrary(const QString& library)
+{
+    const QByteArray path = QFile::encodeName(library);
+    const QByteArray text =
+        "[SOFTWARE\\Tethra\\API]\nFSAPI=" + path + "\nDMAPI=" + path + "\nMCAPI=" + path + '\n';
+    QFile registry(m_dir.filePath(QStringLiteral("registry.ini")));
+    return registry.open(QIODevice::WriteOnly) && registry.write(text) == text.size();
+}
+
+QString CSimulatedPhones::substituteLibrary()
+{
+    return QStringLiteral(DIAGNOVA_SUBSTITUTE_LIBRARY);
 }
 
 QString CSimulatedPhones::phonesPath() const

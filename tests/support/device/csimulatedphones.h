@@ -36,6 +36,11 @@ public:
     bool unplug(const QString& folder);
     /** Writes \a data as the phone's file \a devicePath ("C:\Data\x.xml"). */
     bool writeFile(const QString& folder, const QString& devicePath, const QByteArray& data);
+    /** Makes the registry stand-in name \a library for the three modules. */
+    bool setLibrary(const QString& library);
+    /** The substitute middleware library. */
+    static QString substituteLibrary();
+
     /** The host path of a phone file. */
     QString filePath(const QString& folder, const QString& devicePath) const;
 
