@@ -4,7 +4,8 @@
 #   cmake --build build-win
 #
 # Builds the parts written in plain C++ (platform layer, middleware binding, substitute
-# middleware) for Windows.
+# middleware) for Windows. With Wine installed (package wine64), `ctest --test-dir build-win`
+# runs their self-checks under it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -25,3 +26,9 @@ add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE)
 # Programs built here run without the compiler's own DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# The self-checks run under Wine where it is installed.
+find_program(DIAGNOVA_WINE NAMES wine wine64 PATHS /usr/lib/wine)
+if(DIAGNOVA_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${DIAGNOVA_WINE})
+endif()

@@ -3,13 +3,16 @@
 // backslashes, "name=text" is a string, "name=dword:0000000a" a DWORD, "@=" the default
 // value. The file is /etc/diagnova/registry.ini, or the file named by the environment
 // variable DIAGNOVA_REGISTRY_FILE. It is read again for every key opened, so a change shows
-// at the next open. A missing or unreadable file reads as a registry without values.
+// at the next open; it is parsed again only when its text changed, since a search through
+// the uninstall keys opens every one of them. A missing or unreadable file reads as a
+// registry without values.
 
 #include "registry.h"
 #include "treeregistry.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
@@ -49,8 +52,19 @@ protected:
             text.append(buffer, static_cast<std::size_t>(read));
         }
         ::close(file);
-        return CRegistryTree::fromText(text);
+
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_tree || text != m_text) {
+            m_tree = CRegistryTree::fromText(text);
+            m_text = std::move(text);
+        }
+        return m_tree;
     }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+    std::shared_ptr<const CRegistryTree> m_tree;
 };
 
 } // namespace

@@ -14,13 +14,18 @@ namespace Platform {
  *  the order they were added. Read from the settings-file form that stands in for the
  *  registry where the operating system has none:
  *
- *      ; comment (also #)
- *      [SOFTWARE\Tethra\API]          a key path below HKEY_LOCAL_MACHINE; sections for
- *      FSAPI=/opt/tethra/libZezaDEZ.so   deeper keys create the keys above them
- *      DisplayName = Trovane Syncora  REG_SZ; blanks around name and text are dropped
- *      Padded="  text kept as is  "   REG_SZ in quotes: kept verbatim (also "dword:...")
- *      Language=dword:00000409        REG_DWORD, one to eight hexadecimal digits
- *      @=default text                 the key's default (unnamed) value
+ *      ; a comment (so is a line starting with #)
+ *      [SOFTWARE\Tethra\API]
+ *      FSAPI=/usr/local/lib/libZezaDEZ.so
+ *      DisplayName = Trovane Syncora
+ *      Padded="  kept as written  "
+ *      Language=dword:00000409
+ *      @=the default value
+ *
+ *  A section names a key by its path below HKEY_LOCAL_MACHINE; a deeper key brings the keys
+ *  above it into being. "name=text" is a REG_SZ (blanks around name and text dropped; text in
+ *  double quotes is kept as written, so "dword:1" in quotes stays text), "name=dword:" with
+ *  one to eight hexadecimal digits a REG_DWORD, "@" the key's default (unnamed) value.
  *
  *  The file is UTF-8. Key and value names compare without regard to letter case, as on
  *  Windows. A later value of the same name replaces the earlier one. Damaged lines (no "=",

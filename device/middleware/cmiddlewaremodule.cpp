@@ -14,7 +14,15 @@ struct WatcherStart
 {
     CMiddlewareModule* module;
     Platform::NativeEvent stopEvent; // the watcher's own handle of the stop event
+    Platform::NativeEvent releaseEvent;
+    Platform::NativeEvent reloadEvent;
 };
+
+Platform::NativeEvent openOrCreate(const char16_t* name)
+{
+    const Platform::NativeEvent event = Platform::openNamedNativeEvent(name);
+    return event ? event : Platform::createNamedNativeEvent(name);
+}
 
 std::u16string widened(const char* text)
 {
@@ -174,10 +182,16 @@ void CMiddlewareModule::startWatcher()
     if (!m_stopEvent) {
         return;
     }
-    auto* start = new WatcherStart{this, Platform::duplicateNativeEvent(m_stopEvent)};
+    // The named events are opened here rather than in the thread, so that a release that comes
+    // as soon as Initialize has returned is not missed.
+    auto* start =
+        new WatcherStart{this, Platform::duplicateNativeEvent(m_stopEvent),
+                         openOrCreate(MwReleaseEventName), openOrCreate(MwReloadEventName)};
     m_watcherThread = Platform::startNativeThread(&CMiddlewareModule::watcherMain, start);
     if (!m_watcherThread) {
         Platform::closeNativeEvent(start->stopEvent);
+        Platform::closeNativeEvent(start->releaseEvent);
+        Platform::closeNativeEvent(start->reloadEvent);
         delete start;
     }
 }
@@ -208,21 +222,16 @@ void CMiddlewareModule::stopWatcher()
 void CMiddlewareModule::watcherMain(void* argument)
 {
     auto* start = static_cast<WatcherStart*>(argument);
-    start->module->watch(start->stopEvent);
+    start->module->watch(start->stopEvent, start->releaseEvent, start->reloadEvent);
     Platform::closeNativeEvent(start->stopEvent);
+    Platform::closeNativeEvent(start->releaseEvent);
+    Platform::closeNativeEvent(start->reloadEvent);
     delete start;
 }
 
-void CMiddlewareModule::watch(Platform::NativeEvent stopEvent)
+void CMiddlewareModule::watch(Platform::NativeEvent stopEvent, Platform::NativeEvent releaseEvent,
+                              Platform::NativeEvent reloadEvent)
 {
-    Platform::NativeEvent releaseEvent = Platform::openNamedNativeEvent(MwReleaseEventName);
-    if (!releaseEvent) {
-        releaseEvent = Platform::createNamedNativeEvent(MwReleaseEventName);
-    }
-    Platform::NativeEvent reloadEvent = Platform::openNamedNativeEvent(MwReloadEventName);
-    if (!reloadEvent) {
-        reloadEvent = Platform::createNamedNativeEvent(MwReloadEventName);
-    }
     const Platform::NativeEvent events[] = {stopEvent, releaseEvent, reloadEvent};
     const Platform::NativeEvent stopOnly[] = {stopEvent};
 
@@ -249,8 +258,6 @@ void CMiddlewareModule::watch(Platform::NativeEvent stopEvent)
         }
         running = Platform::resetNativeEvent(signalled == 1 ? releaseEvent : reloadEvent);
     }
-    Platform::closeNativeEvent(releaseEvent);
-    Platform::closeNativeEvent(reloadEvent);
 }
 
 CMiddlewareModule& fsapiModule()

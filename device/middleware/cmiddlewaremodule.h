@@ -76,7 +76,8 @@ private:
     /** Takes the watcher out of the module and stops it: signal, wait at most 1000 ms, close. */
     void stopWatcher();
     static void watcherMain(void* argument);
-    void watch(Platform::NativeEvent stopEvent);
+    void watch(Platform::NativeEvent stopEvent, Platform::NativeEvent releaseEvent,
+               Platform::NativeEvent reloadEvent);
 
     const char* m_name;
     std::atomic<Platform::NativeLibrary> m_library{0};

@@ -129,14 +129,15 @@ bool writeRecord(int fd, char state, std::uint64_t generation)
 }
 
 // Changes a named event under an exclusive lock: set (state 1, next generation) or reset.
-bool updateRecord(int fd, bool set)
+// \a generation is the generation after the change.
+bool updateRecord(int fd, bool set, std::uint64_t& generation)
 {
     if (flock(fd, LOCK_EX) != 0) {
         return false;
     }
     char record[RecordSize + 1] = {};
     const ssize_t got = pread(fd, record, RecordSize, 0);
-    std::uint64_t generation = got > 0 ? std::strtoull(record + 1, nullptr, 10) : 0;
+    generation = got > 0 ? std::strtoull(record + 1, nullptr, 10) : 0;
     if (set) {
         ++generation;
     }
@@ -237,7 +238,11 @@ bool setNativeEvent(NativeEvent handle)
         return false;
     }
     if (event->named) {
-        return updateRecord(event->fd, true);
+        // The handle that sets or resets has seen that change; only the others wake for it.
+        std::uint64_t generation = 0;
+        const bool updated = updateRecord(event->fd, true, generation);
+        event->lastSeen = generation;
+        return updated;
     }
     const std::uint64_t one = 1;
     return write(event->fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
@@ -250,7 +255,10 @@ bool resetNativeEvent(NativeEvent handle)
         return false;
     }
     if (event->named) {
-        return updateRecord(event->fd, false);
+        std::uint64_t generation = 0;
+        const bool updated = updateRecord(event->fd, false, generation);
+        event->lastSeen = generation;
+        return updated;
     }
     std::uint64_t count = 0;
     return read(event->fd, &count, sizeof count) == sizeof count || errno == EAGAIN;

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 using namespace Platform;
@@ -65,6 +68,7 @@ private slots:
     void systemFileFromEnvironment();
     void systemFileMissingOrUnreadable();
     void openKeySeesFileAsItWas();
+    void readersOnSeveralThreads();
 
 private:
     QTemporaryDir m_dir;
@@ -348,6 +352,34 @@ void tst_Registry::openKeySeesFileAsItWas()
     reg.closeKey(key);
     QVERIFY(!reg.openKey(u"K", key));
     qunsetenv("DIAGNOVA_REGISTRY_FILE");
+}
+
+void tst_Registry::readersOnSeveralThreads()
+{
+    // The middleware's watcher threads and the log retrieval read at the same time.
+    const QString path = m_dir.filePath("shared.ini");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[SOFTWARE\\Tethra\\API]\nFSAPI=a\nDMAPI=b\nMCAPI=c\n");
+    file.close();
+    qputenv("DIAGNOVA_REGISTRY_FILE", QFile::encodeName(path));
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (const char16_t* name : {u"FSAPI", u"DMAPI", u"MCAPI", u"FSAPI"}) {
+        readers.emplace_back([name, &wrong] {
+            for (int i = 0; i < 200; ++i) {
+                std::u16string value;
+                if (!readRegistryString(u"SOFTWARE\\Tethra\\API", name, value) || value.size() != 1)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& reader : readers)
+        reader.join();
+    qunsetenv("DIAGNOVA_REGISTRY_FILE");
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(static_cast<CTreeRegistry&>(systemRegistry()).openKeyCount(), std::size_t(0));
 }
 
 QTEST_GUILESS_MAIN(tst_Registry)

@@ -97,16 +97,24 @@ bool CFakeRegistry::openKey(const std::u16string& path, RegistryKey& key)
 
 bool CFakeRegistry::queryValue(RegistryKey key, const std::u16string& name, RegistryValue& value)
 {
-    if (m_failingQueries.count({nodeOfKey(key), folded(name)}))
-        return false;
+    const CRegistryTree::Node* opened = nodeOfKey(key);
+    {
+        std::lock_guard<std::mutex> lock(m_fakeMutex);
+        if (m_failingQueries.count({opened, folded(name)}))
+            return false;
+    }
     return CTreeRegistry::queryValue(key, name, value);
 }
 
 RegistryEnumResult CFakeRegistry::enumerateSubKeyStatus(RegistryKey key, std::uint32_t index,
                                                         std::u16string& name)
 {
-    if (m_failingEnumerations.count({nodeOfKey(key), index}))
-        return RegistryEnumResult::Failed;
+    const CRegistryTree::Node* opened = nodeOfKey(key);
+    {
+        std::lock_guard<std::mutex> lock(m_fakeMutex);
+        if (m_failingEnumerations.count({opened, index}))
+            return RegistryEnumResult::Failed;
+    }
     return CTreeRegistry::enumerateSubKeyStatus(key, index, name);
 }
 
