@@ -1,5 +1,7 @@
 #include "csimulatedphones.h"
 
+#include "testdatadir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +97,13 @@ bool CSimulatedPhones::plug(const QString& folder, const QByteArray& description
         return false;
     file.close();
     return QDir().rename(staging, target);
+}
+
+bool CSimulatedPhones::plugCopy(const QString& folder, const QString& source)
+{
+    const QString staging = phonesPath() + QStringLiteral("/.staging-") + folder;
+    return QDir().mkpath(staging) && copyFolderTree(source, staging) &&
+           QDir().rename(staging, phonesPath() + QLatin1Char('/') + folder);
 }
 
 bool CSimulatedPhones::unplug(const QString& folder)

@@ -32,6 +32,8 @@ public:
     /** Plugs (or changes) the phone folder \a folder in one step, so the substitute never sees
      *  half of it. */
     bool plug(const QString& folder, const QByteArray& description);
+    /** Plugs a copy of the phone folder \a source as \a folder, in one step. */
+    bool plugCopy(const QString& folder, const QString& source);
     /** Unplugs the phone folder \a folder in one step. */
     bool unplug(const QString& folder);
     /** Writes \a data as the phone's file \a devicePath ("C:\Data\x.xml"). */
