@@ -76,6 +76,8 @@ private Q_SLOTS:
     void interfacesByName();
     void closeWithoutOpen();
     void missingMiddleware();
+    void openUnwinds_data();
+    void openUnwinds();
     void hotPlug();
     void listUpdateFromMiddleware();
     void nestedReadWhileConnectorWaitsToWrite();
@@ -164,6 +166,31 @@ void TestSyncoraClient::missingMiddleware()
     QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
     QCOMPARE(FSAPI_Terminate(nullptr), MwErrorNotLoaded);
     QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void TestSyncoraClient::openUnwinds_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::newRow("device management fails to start") << QString(DIAGNOVA_STUB_FAILING);
+    QTest::newRow("no file-system module") << QString(DIAGNOVA_STUB_PARTIAL);
+}
+
+void TestSyncoraClient::openUnwinds()
+{
+    QFETCH(QString, library);
+    QVERIFY(m_phones->setLibrary(library));
+    CSyncoraClient client;
+    QVERIFY(!client.open());
+    QVERIFY(!client.connector());
+    QVERIFY(!client.isRunning());
+    // Whatever was initialised before the failure has been terminated again.
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(FSAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
+
+    // With the middleware back, the same client opens.
+    QVERIFY(m_phones->setLibrary(CSimulatedPhones::substituteLibrary()));
+    QVERIFY(client.open());
 }
 
 void TestSyncoraClient::hotPlug()
