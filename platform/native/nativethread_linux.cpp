@@ -2,6 +2,7 @@
 
 #include "nativeevent.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <pthread.h>
@@ -12,18 +13,32 @@ namespace Platform {
 
 namespace {
 
+// Shared by the thread and its handle; the last of the two to let go frees it, so a thread that
+// was abandoned (closed while running) still has its object.
 struct ThreadObject
 {
-    pthread_t thread;
-    NativeThreadFunction function;
-    void* argument;
+    pthread_t thread{};
+    NativeThreadFunction function = nullptr;
+    void* argument = nullptr;
+    NativeEvent done = 0; // set when the function has returned
     bool joined = false;
+    std::atomic<int> references{2};
 };
+
+void release(ThreadObject* object)
+{
+    if (object->references.fetch_sub(1) == 1) {
+        closeNativeEvent(object->done);
+        delete object;
+    }
+}
 
 void* threadMain(void* data)
 {
     auto* object = static_cast<ThreadObject*>(data);
     object->function(object->argument);
+    setNativeEvent(object->done);
+    release(object);
     return nullptr;
 }
 
@@ -34,8 +49,12 @@ NativeThread startNativeThread(NativeThreadFunction function, void* argument)
     if (!function) {
         return 0;
     }
-    auto* object = new ThreadObject{pthread_t(), function, argument};
-    if (pthread_create(&object->thread, nullptr, threadMain, object) != 0) {
+    auto* object = new ThreadObject;
+    object->function = function;
+    object->argument = argument;
+    object->done = createNativeEvent();
+    if (!object->done || pthread_create(&object->thread, nullptr, threadMain, object) != 0) {
+        closeNativeEvent(object->done);
         delete object;
         return 0;
     }
@@ -51,21 +70,11 @@ bool waitNativeThread(NativeThread thread, std::uint32_t timeoutMs)
     if (object->joined) {
         return true;
     }
-    int result = 0;
-    if (timeoutMs == InfiniteWait) {
-        result = pthread_join(object->thread, nullptr);
-    } else {
-        timespec deadline{};
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += timeoutMs / 1000;
-        deadline.tv_nsec += long(timeoutMs % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
-        result = pthread_clockjoin_np(object->thread, nullptr, CLOCK_MONOTONIC, &deadline);
+    // The done event gives the time-out; the join that follows returns at once.
+    if (waitForNativeEvents(&object->done, 1, timeoutMs) != 0) {
+        return false;
     }
-    object->joined = result == 0;
+    object->joined = pthread_join(object->thread, nullptr) == 0;
     return object->joined;
 }
 
@@ -76,12 +85,9 @@ void closeNativeThread(NativeThread thread)
         return;
     }
     if (!object->joined) {
-        // An abandoned thread still runs threadMain with this object; let it go its own way and
-        // keep the small object alive rather than free it under the thread.
         pthread_detach(object->thread);
-        return;
     }
-    delete object;
+    release(object);
 }
 
 std::uint64_t currentNativeThreadId()
