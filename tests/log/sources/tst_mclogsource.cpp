@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QReadWriteLock>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -334,9 +333,12 @@ void TestMcLogSource::busyConnector()
     CSyncoraClient client;
     QVERIFY(client.open());
     CSyncoraConnector* connector = client.connector();
-    QSignalSpy selected(connector, &CSyncoraConnector::deviceSelected);
+    int selected = 0;
+    connect(
+        connector, &CSyncoraConnector::deviceSelected, this, [&] { ++selected; },
+        Qt::QueuedConnection);
     connector->refresh();
-    QTRY_COMPARE(selected.size(), 1);
+    QTRY_COMPARE(selected, 1);
 
     CMcLogSource source(connector);
     QReadWriteLock* held = nullptr;
@@ -359,7 +361,7 @@ void TestMcLogSource::busyConnector()
     QVERIFY(retrieval->wait(30000));
     QCOMPARE(statusOf(source.content()), int(DeviceNotConnected));
     held->unlock();
-    QTRY_COMPARE(selected.size(), 2);
+    QTRY_COMPARE(selected, 2);
 
     // Once the update is through, the retrieval reads the log.
     retrieval.reset(QThread::create([&] { source.retrieve(); }));
