@@ -1,0 +1,373 @@
+#include "csyncoraconnector.h"
+
+#include "csyncoradevice.h"
+#include "csyncoradeviceevent.h"
+#include "csyncoradeviceselectionevent.h"
+#include "csyncorafileoperationevent.h"
+#include "cwidestring.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QMutexLocker>
+
+#include <memory>
+#include <vector>
+
+CSyncoraConnector::CSyncoraConnector(MwHandle deviceManager, QObject* parent)
+    : QObject(parent)
+    , m_deviceManager(deviceManager)
+{
+}
+
+CSyncoraConnector::~CSyncoraConnector()
+{
+    deleteDevices(m_devices);
+}
+
+// Slots and notifications: they only post, so they may be called from any thread.
+
+void CSyncoraConnector::selectDevice(QString sSerial)
+{
+    QCoreApplication::postEvent(
+        this, new CSyncoraDeviceSelectionEvent(CSyncoraDeviceSelection(sSerial, ConnectionNone)));
+}
+
+void CSyncoraConnector::selectConnection(CSyncoraDeviceSelection Selection)
+{
+    QCoreApplication::postEvent(this, new CSyncoraDeviceSelectionEvent(Selection));
+}
+
+void CSyncoraConnector::refresh()
+{
+    QCoreApplication::postEvent(
+        this, new CSyncoraDeviceEvent(CSyncoraDeviceEvent::RefreshRequested, QString()));
+}
+
+std::int32_t MW_CALL CSyncoraConnector::notifyProgress(std::uint32_t operation,
+                                                       std::int32_t percent, std::uint32_t,
+                                                       std::uint32_t)
+{
+    QCoreApplication::postEvent(
+        this, new CSyncoraFileOperationEvent(CSyncoraFileOperationEvent::ProgressNotice,
+                                             int(operation), int(percent)));
+    return 0;
+}
+
+std::int32_t MW_CALL CSyncoraConnector::notifyState(std::uint32_t)
+{
+    QCoreApplication::postEvent(
+        this, new CSyncoraFileOperationEvent(CSyncoraFileOperationEvent::StateNotice, 0, 0));
+    return 0;
+}
+
+void CSyncoraConnector::customEvent(QEvent* event)
+{
+    switch (int(event->type())) {
+    case CSyncoraDeviceEvent::EventType:
+        handleDeviceEvent(static_cast<CSyncoraDeviceEvent*>(event));
+        break;
+    case CSyncoraFileOperationEvent::EventType:
+        handleFileOperationEvent(static_cast<CSyncoraFileOperationEvent*>(event));
+        break;
+    case CSyncoraDeviceSelectionEvent::EventType:
+        handleSelectionEvent(static_cast<CSyncoraDeviceSelectionEvent*>(event));
+        break;
+    default:
+        break;
+    }
+}
+
+// Event handlers, on the connector's thread.
+
+void CSyncoraConnector::handleDeviceEvent(CSyncoraDeviceEvent* event)
+{
+    QMutexLocker locker(&m_mutex);
+
+    // Every middleware query happens on this private copy, before the write lock is taken.
+    CSyncoraDeviceMap working;
+    for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it)
+        working.insert(it.key(), new CSyncoraDevice(*it.value()));
+    bool fullRefresh = false;
+    bool autoSelect = false;
+
+    const QString serial = event->serialNumber();
+    switch (event->kind()) {
+    case CSyncoraDeviceEvent::RefreshRequested:
+    case CSyncoraDeviceEvent::ListUpdated:
+        readDeviceList(working);
+        fullRefresh = true;
+        autoSelect = true;
+        break;
+    case CSyncoraDeviceEvent::DeviceAdded:
+        delete working.value(serial, nullptr);
+        working.insert(serial, new CSyncoraDevice(m_deviceManager, serial));
+        autoSelect = true;
+        break;
+    case CSyncoraDeviceEvent::DeviceRemoved:
+        delete working.take(serial);
+        break;
+    case CSyncoraDeviceEvent::DeviceChanged:
+        if (CSyncoraDevice* device = working.value(serial, nullptr))
+            device->readFromMiddleware(m_deviceManager, serial);
+        break;
+    default:
+        break;
+    }
+
+    bool valueChanged = false;
+    const bool deviceChanged = reconcileSelection(working, true, autoSelect, &valueChanged);
+    if (deviceChanged || fullRefresh)
+        Q_EMIT beforeDeviceSelection();
+
+    QWriteLocker writer(&m_lock);
+    deleteDevices(m_devices);
+    m_devices = working;
+    Q_EMIT devicesUpdated();
+    reconcileSelection(m_devices, false, autoSelect, nullptr);
+    if (valueChanged || fullRefresh)
+        Q_EMIT selectionChanged();
+    if (deviceChanged || fullRefresh)
+        Q_EMIT deviceSelected(m_selection);
+}
+
+bool CSyncoraConnector::reconcileSelection(const CSyncoraDeviceMap& devices, bool dryRun,
+                                           bool autoSelect, bool* valueChanged)
+{
+    CSyncoraDeviceSelection candidate = m_selection;
+    if (autoSelect && !candidate.isValid() && devices.size() == 1) {
+        const CSyncoraDevice* sole = devices.first();
+        candidate.set(devices.firstKey(), sole->bestConnectionType());
+    }
+    if (candidate.isValid()) {
+        const CSyncoraDevice* device = devices.value(candidate.serialNumber(), nullptr);
+        if (!device)
+            candidate.clear();
+        else if (!device->connectionTypes().contains(candidate.connectionType()))
+            candidate.set(candidate.serialNumber(), device->bestConnectionType());
+    }
+    const bool deviceChanged = !candidate.isSameDevice(m_selection);
+    const bool changed = candidate != m_selection;
+    if (valueChanged)
+        *valueChanged = changed;
+    if (changed && !dryRun)
+        m_selection = candidate;
+    return deviceChanged;
+}
+
+void CSyncoraConnector::readDeviceList(CSyncoraDeviceMap& devices)
+{
+    deleteDevices(devices);
+    quint32 count = 0;
+    if (CONAGetDeviceCount(m_deviceManager, &count) != MwOk || count == 0)
+        return;
+    std::vector<MwDevice> records(count, MwDevice{});
+    if (CONAGetDevices(m_deviceManager, &count, records.data()) != MwOk)
+        return;
+    // The middleware may have written fewer records than there were a moment ago.
+    if (count > records.size())
+        count = quint32(records.size());
+    for (quint32 i = 0; i < count; ++i) {
+        const QString serial = CWideString::toQString(records[i].serialNumber);
+        delete devices.value(serial, nullptr);
+        devices.insert(serial, new CSyncoraDevice(m_deviceManager, serial));
+    }
+    CONAFreeDeviceStructure(count, records.data());
+}
+
+void CSyncoraConnector::deleteDevices(CSyncoraDeviceMap& devices)
+{
+    qDeleteAll(devices);
+    devices.clear();
+}
+
+void CSyncoraConnector::handleSelectionEvent(CSyncoraDeviceSelectionEvent* event)
+{
+    QMutexLocker locker(&m_mutex);
+    const CSyncoraDeviceSelection selection = event->selection();
+    if (!m_devices.contains(selection.serialNumber()))
+        return;
+    Q_EMIT beforeDeviceSelection();
+    QWriteLocker writer(&m_lock);
+    m_selection = selection;
+    Q_EMIT selectionChanged();
+    Q_EMIT deviceSelected(m_selection);
+}
+
+void CSyncoraConnector::handleFileOperationEvent(CSyncoraFileOperationEvent* event)
+{
+    if (event->kind() != CSyncoraFileOperationEvent::ProgressNotice)
+        return;
+    const int progress = event->progress();
+    if (unsigned(progress) > 100u)
+        return;
+    const int operation = event->operation();
+    if (operation & int(MwOperationCopy))
+        Q_EMIT copyFileProgress(progress);
+    else if (operation & int(MwOperationRead))
+        Q_EMIT readFileProgress(progress);
+    else if (operation & int(MwOperationInstall))
+        Q_EMIT installSisPackageProgress(progress);
+}
+
+// Readers, on any thread.
+
+CSyncoraDeviceSelection CSyncoraConnector::currentSelection(QReadWriteLock** lock,
+                                                            const CSyncoraDevice** device)
+{
+    m_lock.lockForRead();
+    if (lock)
+        *lock = &m_lock;
+    if (device)
+        *device =
+            m_selection.isValid() ? m_devices.value(m_selection.serialNumber(), nullptr) : nullptr;
+    return m_selection;
+}
+
+CSyncoraDeviceSelection CSyncoraConnector::tryCurrentSelection(QReadWriteLock** lock, bool* locked,
+                                                               const CSyncoraDevice** device)
+{
+    const bool taken = m_lock.tryLockForRead();
+    if (lock)
+        *lock = &m_lock;
+    if (locked)
+        *locked = taken;
+    if (device)
+        *device = nullptr;
+    if (!taken)
+        return CSyncoraDeviceSelection();
+    if (device && m_selection.isValid())
+        *device = m_devices.value(m_selection.serialNumber(), nullptr);
+    return m_selection;
+}
+
+CSyncoraDeviceMap CSyncoraConnector::deviceList(QReadWriteLock** lock)
+{
+    m_lock.lockForRead();
+    if (lock)
+        *lock = &m_lock;
+    return m_devices;
+}
+
+CSyncoraDeviceMap CSyncoraConnector::tryDeviceList(QReadWriteLock** lock, bool* locked)
+{
+    const bool taken = m_lock.tryLockForRead();
+    if (lock)
+        *lock = &m_lock;
+    if (locked)
+        *locked = taken;
+    return taken ? m_devices : CSyncoraDeviceMap();
+}
+
+quint32 CSyncoraConnector::selectedDeviceId() const
+{
+    const CSyncoraDevice* device = m_devices.value(m_selection.serialNumber(), nullptr);
+    return device ? device->deviceId(m_selection.connectionType()) : 0;
+}
+
+// Transfers, on the calling thread.
+
+bool CSyncoraConnector::findTarget(const QString& path, QChar separator, bool holdLock,
+                                   Target& target)
+{
+    if (!m_lock.tryLockForRead())
+        return false;
+    if (!m_selection.isValid()) {
+        m_lock.unlock();
+        return false;
+    }
+    if (m_selection.connectionType() == ConnectionNone) {
+        target.serialNumber = m_selection.serialNumber();
+        target.deviceId = 0;
+    } else {
+        target.deviceId = selectedDeviceId();
+    }
+    const qsizetype split = path.lastIndexOf(separator);
+    target.folder = split < 0 ? QString() : path.left(split);
+    target.name = path.mid(split + 1);
+    if (!holdLock)
+        m_lock.unlock();
+    return true;
+}
+
+QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool holdLock)
+{
+    if (ok)
+        *ok = false;
+    Target target;
+    if (!findTarget(devicePath, QLatin1Char('\\'), holdLock, target))
+        return QByteArray();
+
+    QByteArray result;
+    const CWideString serial(target.serialNumber);
+    std::uint32_t media = MwMediaAny;
+    MwHandle fileSystem = 0;
+    std::uint32_t deviceId = target.deviceId;
+    if (CONAOpenFS(serial.data(), &media, &fileSystem, &deviceId) != MwOk) {
+        qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
+    } else {
+        CONARegisterFSNotifyIF(fileSystem, MwRegister, this);
+        const CWideString folder(target.folder);
+        if (CONASetCurrentFolder(fileSystem, folder.data()) != MwOk) {
+            qDebug().noquote() << "Error: Could not change to target folder on device";
+        } else {
+            CWideString name(target.name);
+            MwFileInfo record{};
+            record.name = name.writableData();
+            record.mimeType = nullptr;
+            std::uint8_t* data = nullptr;
+            if (CONAReadFile(fileSystem, &record, &data, 0, nullptr) != MwOk ||
+                (!data && record.size > 0)) {
+                qDebug().noquote() << "Error: Could not copy file";
+            } else {
+                result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(record.size));
+                if (ok)
+                    *ok = true;
+            }
+            if (data)
+                CONAFreeFileDataMemory(data);
+            record.name = nullptr;
+            CONAFreeFileInfoStructure(&record);
+        }
+        CONARegisterFSNotifyIF(fileSystem, MwUnregister, this);
+        CONACloseFS(fileSystem);
+    }
+    if (holdLock)
+        m_lock.unlock();
+    return result;
+}
+
+void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool holdLock)
+{
+    if (ok)
+        *ok = false;
+    Target target;
+    // A native path: backslashes on Windows, slashes elsewhere.
+    if (!findTarget(QDir::toNativeSeparators(pcPath), QDir::separator(), holdLock, target))
+        return;
+
+    const CWideString serial(target.serialNumber);
+    std::uint32_t media = MwMediaAny;
+    MwHandle fileSystem = 0;
+    std::uint32_t deviceId = target.deviceId;
+    if (CONAOpenFS(serial.data(), &media, &fileSystem, &deviceId) != MwOk) {
+        qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
+    } else {
+        CONARegisterFSNotifyIF(fileSystem, MwRegister, this);
+        const CWideString name(target.name);
+        const CWideString folder(target.folder);
+        const char16_t* names[] = {name.data()};
+        const MwResult result =
+            CONAInstallApplication(fileSystem, 1, names, MwInstallOptions, folder.data(), nullptr);
+        if (result != MwOk) {
+            qDebug().noquote() << "Error: Could not install sis from" << pcPath << "(0x"
+                               << QString::number(quint32(result), 16) << ")";
+        } else if (ok) {
+            *ok = true;
+        }
+        CONARegisterFSNotifyIF(fileSystem, MwUnregister, this);
+        CONACloseFS(fileSystem);
+    }
+    if (holdLock)
+        m_lock.unlock();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "csyncoradeviceselection.h"
+#include "middlewareinterfaces.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+
+class CSyncoraDevice;
+class CSyncoraDeviceEvent;
+class CSyncoraDeviceSelectionEvent;
+class CSyncoraFileOperationEvent;
+
+/** The connected phones by serial number; the connector owns the records. */
+using CSyncoraDeviceMap = QMap<QString, CSyncoraDevice*>;
+
+/** The program's one view of the connected phones: the device list the middleware reports, the
+ *  user's choice of device and connection kept consistent as phones come and go, signals for
+ *  every change, and the two transfers with the selected phone (reading a file, installing a
+ *  package).
+ *
+ *  It lives in the device client's thread: every change of its state arrives there as a posted
+ *  event and is handled under its mutex. The list is rebuilt in a private copy and swapped in
+ *  under the write lock, so readers never wait for the middleware. Readers on other threads
+ *  are handed the read lock and release it themselves; a thread that holds it may take it
+ *  again even while the connector waits to write. */
+class CSyncoraConnector : public QObject, public IFSAPINotify
+{
+    Q_OBJECT
+    Q_INTERFACES(IFSAPINotify)
+
+public:
+    explicit CSyncoraConnector(MwHandle deviceManager, QObject* parent = nullptr);
+    ~CSyncoraConnector() override;
+
+    /** The current selection, waiting for the read lock, which the caller then holds and
+     *  releases through \a lock. \a device, when given, is set to the selected record (null when
+     *  nothing is selected); it stays valid only while the lock is held. */
+    CSyncoraDeviceSelection currentSelection(QReadWriteLock** lock,
+                                             const CSyncoraDevice** device = nullptr);
+    /** As currentSelection, without waiting: \a locked tells whether the lock was taken (release
+     *  it only then). Not locked: an invalid selection and a null \a device. */
+    CSyncoraDeviceSelection tryCurrentSelection(QReadWriteLock** lock, bool* locked,
+                                                const CSyncoraDevice** device = nullptr);
+    /** A copy of the device map (the pointers, not the records), waiting for the read lock. */
+    CSyncoraDeviceMap deviceList(QReadWriteLock** lock);
+    /** As deviceList, without waiting; an empty map when not locked. */
+    CSyncoraDeviceMap tryDeviceList(QReadWriteLock** lock, bool* locked);
+
+    /** Reads the file \a devicePath ("C:\Data\x.xml") from the selected phone on the calling
+     *  thread. Empty on any failure; \a ok (may be null) is true only when the file was read.
+     *  With \a holdLock the read lock is kept for the whole transfer, so the device list cannot
+     *  change under it. Never waits for the lock: when a list update is in progress it fails. */
+    QByteArray readFile(const QString& devicePath, bool* ok, bool holdLock);
+    /** Installs the package file \a pcPath (a native path on the PC) on the selected phone;
+     *  \a ok as for readFile. */
+    void installPackage(const QString& pcPath, bool* ok, bool holdLock);
+
+    std::int32_t MW_CALL notifyProgress(std::uint32_t operation, std::int32_t percent,
+                                        std::uint32_t word2, std::uint32_t word3) override;
+    std::int32_t MW_CALL notifyState(std::uint32_t state) override;
+
+Q_SIGNALS:
+    void beforeDeviceSelection();
+    void devicesUpdated();
+    void deviceSelected(CSyncoraDeviceSelection DeviceSelection);
+    void selectionChanged();
+    void copyFileProgress(int nState);
+    void readFileProgress(int nState);
+    void installSisPackageProgress(int nState);
+
+public Q_SLOTS:
+    /** Asks for \a sSerial on any of its connections. */
+    void selectDevice(QString sSerial);
+    /** Asks for \a Selection as it is. */
+    void selectConnection(CSyncoraDeviceSelection Selection);
+    /** Asks for the device list to be read again. */
+    void refresh();
+
+protected:
+    void customEvent(QEvent* event) override;
+    virtual void handleDeviceEvent(CSyncoraDeviceEvent* event);
+    virtual void handleFileOperationEvent(CSyncoraFileOperationEvent* event);
+    virtual void handleSelectionEvent(CSyncoraDeviceSelectionEvent* event);
+
+private:
+    /** Fits the selection to \a devices: a sole device is chosen when \a autoSelect and nothing
+     *  is selected, a vanished device is dropped, a vanished connection gives way to the best
+     *  remaining one. Returns whether the selected device changes; \a valueChanged tells whether
+     *  the selection value changes. Only stores the result when not \a dryRun. */
+    bool reconcileSelection(const CSyncoraDeviceMap& devices, bool dryRun, bool autoSelect,
+                            bool* valueChanged);
+    void readDeviceList(CSyncoraDeviceMap& devices);
+    static void deleteDevices(CSyncoraDeviceMap& devices);
+    /** The ID stored for the selection's connection type in the selected record; 0 if none. */
+    quint32 selectedDeviceId() const;
+
+    /** What both transfers need: the phone to open and the split path. */
+    struct Target
+    {
+        QString serialNumber;
+        quint32 deviceId = 0;
+        QString folder;
+        QString name;
+    };
+    /** Takes the read lock without waiting and works out the target of \a path split at
+     *  \a separator. False (lock released) when the lock is busy or nothing is selected; on
+     *  true the lock is held when \a holdLock, else already released. */
+    bool findTarget(const QString& path, QChar separator, bool holdLock, Target& target);
+
+    MwHandle m_deviceManager;
+    CSyncoraDeviceMap m_devices;
+    CSyncoraDeviceSelection m_selection;
+    QMutex m_mutex;
+    // Recursive: a thread that holds a read lock (the main window during a whole refresh) must
+    // get it again while the connector waits to write, or the two would wait for each other.
+    QReadWriteLock m_lock{QReadWriteLock::Recursive};
+};

@@ -1,0 +1,10 @@
+#include "csyncoradeviceevent.h"
+
+CSyncoraDeviceEvent::CSyncoraDeviceEvent(int kind, const QString& serialNumber)
+    : QEvent(EventType)
+    , m_kind(kind)
+    , m_serialNumber(serialNumber)
+{
+}
+
+CSyncoraDeviceEvent::~CSyncoraDeviceEvent() = default;

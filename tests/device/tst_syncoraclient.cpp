@@ -1,0 +1,295 @@
+#include "csimulatedphones.h"
+#include "csyncoraclient.h"
+#include "csyncoraconnector.h"
+#include "csyncoradeviceselection.h"
+
+#include <QReadWriteLock>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+QString describe(const CSyncoraDeviceSelection& selection)
+{
+    if (!selection.isValid())
+        return QStringLiteral("invalid");
+    return selection.serialNumber() + QLatin1Char('/') +
+           QString::number(selection.connectionType());
+}
+
+/** Can a thread that holds no lock read the connector right now? */
+bool otherThreadCanRead(CSyncoraConnector* connector)
+{
+    bool locked = false;
+    std::unique_ptr<QThread> probe(QThread::create([&] {
+        QReadWriteLock* lock = nullptr;
+        connector->tryCurrentSelection(&lock, &locked);
+        if (locked)
+            lock->unlock();
+    }));
+    probe->start();
+    probe->wait();
+    return locked;
+}
+
+} // namespace
+
+/** Writes down, on the main thread, what the connector's thread signals. */
+class CSignalRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CSignalRecorder(CSyncoraConnector* connector)
+    {
+        connect(
+            connector, &CSyncoraConnector::beforeDeviceSelection, this,
+            [this] { m_signals << "before"; }, Qt::QueuedConnection);
+        connect(
+            connector, &CSyncoraConnector::devicesUpdated, this, [this] { m_signals << "devices"; },
+            Qt::QueuedConnection);
+        connect(
+            connector, &CSyncoraConnector::selectionChanged, this,
+            [this] { m_signals << "selection"; }, Qt::QueuedConnection);
+        connect(
+            connector, &CSyncoraConnector::deviceSelected, this,
+            [this](CSyncoraDeviceSelection selection) {
+                m_signals << "selected " + describe(selection);
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList m_signals;
+};
+
+class TestSyncoraClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openAndClose();
+    void interfacesByName();
+    void closeWithoutOpen();
+    void missingMiddleware();
+    void openUnwinds_data();
+    void openUnwinds();
+    void hotPlug();
+    void listUpdateFromMiddleware();
+    void nestedReadWhileConnectorWaitsToWrite();
+
+private:
+    std::unique_ptr<CSimulatedPhones> m_phones;
+};
+
+void TestSyncoraClient::initTestCase()
+{
+    registerDeviceSelectionType();
+}
+
+void TestSyncoraClient::init()
+{
+    m_phones = std::make_unique<CSimulatedPhones>();
+    QVERIFY(m_phones->isValid());
+}
+
+void TestSyncoraClient::cleanup()
+{
+    m_phones.reset();
+}
+
+void TestSyncoraClient::openAndClose()
+{
+    CSyncoraClient client;
+    QVERIFY(!client.connector());
+    QVERIFY(client.open());
+    QVERIFY(client.connector());
+    QCOMPARE(client.connector()->thread(), &client);
+    QVERIFY(client.isRunning());
+
+    // A second open changes nothing.
+    CSyncoraConnector* connector = client.connector();
+    QVERIFY(!client.open());
+    QCOMPARE(client.connector(), connector);
+
+    client.close();
+    QVERIFY(!client.connector());
+    QVERIFY(client.isFinished());
+    // Every module was terminated again.
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(FSAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
+    client.close();
+
+    // It can be opened again afterwards.
+    QVERIFY(client.open());
+    QVERIFY(client.connector());
+}
+
+void TestSyncoraClient::interfacesByName()
+{
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    QCOMPARE(client.qt_metacast("IDMAPIDeviceNotify"),
+             static_cast<void*>(static_cast<IDMAPIDeviceNotify*>(&client)));
+    CSyncoraConnector* connector = client.connector();
+    QCOMPARE(connector->qt_metacast("IFSAPINotify"),
+             static_cast<void*>(static_cast<IFSAPINotify*>(connector)));
+    QCOMPARE(qobject_cast<IFSAPINotify*>(connector), static_cast<IFSAPINotify*>(connector));
+}
+
+void TestSyncoraClient::closeWithoutOpen()
+{
+    CSyncoraClient client;
+    client.close();
+    QVERIFY(!client.connector());
+    // Notifications of a client that is not open are dropped.
+    client.deviceAdded(u"A1", 0);
+    client.deviceListUpdated();
+}
+
+void TestSyncoraClient::missingMiddleware()
+{
+    QVERIFY(m_phones->setLibrary(m_phones->phonesPath() + "/no-such-library.so"));
+    CSyncoraClient client;
+    if (DMAPI_Initialize(MwApiVersion, nullptr) == MwOk) {
+        DMAPI_Terminate(nullptr);
+        QSKIP("A middleware library is installed on the library search path");
+    }
+    QVERIFY(!client.open());
+    QVERIFY(!client.connector());
+    QVERIFY(!client.isRunning());
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(FSAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void TestSyncoraClient::openUnwinds_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::newRow("device management fails to start") << QString(DIAGNOVA_STUB_FAILING);
+    QTest::newRow("no file-system module") << QString(DIAGNOVA_STUB_PARTIAL);
+}
+
+void TestSyncoraClient::openUnwinds()
+{
+    QFETCH(QString, library);
+    QVERIFY(m_phones->setLibrary(library));
+    CSyncoraClient client;
+    QVERIFY(!client.open());
+    QVERIFY(!client.connector());
+    QVERIFY(!client.isRunning());
+    // Whatever was initialised before the failure has been terminated again.
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(FSAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
+
+    // With the middleware back, the same client opens.
+    QVERIFY(m_phones->setLibrary(CSimulatedPhones::substituteLibrary()));
+    QVERIFY(client.open());
+}
+
+void TestSyncoraClient::hotPlug()
+{
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSyncoraConnector* connector = client.connector();
+    CSignalRecorder recorder(connector);
+    connector->refresh();
+    QTRY_COMPARE(recorder.m_signals,
+                 QStringList({"before", "devices", "selection", "selected invalid"}));
+
+    // The substitute's own thread notices the new folder and tells the client.
+    recorder.m_signals.clear();
+    QVERIFY(m_phones->plug("A1",
+                           CSimulatedPhones::description("A1", {"usb, 1001", "bluetooth, 1002"})));
+    QTRY_COMPARE(recorder.m_signals,
+                 QStringList({"before", "devices", "selection", "selected A1/8"}));
+    QReadWriteLock* lock = nullptr;
+    QCOMPARE(connector->deviceList(&lock).keys(), QStringList({"A1"}));
+    lock->unlock();
+
+    recorder.m_signals.clear();
+    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"bluetooth, 1002"})));
+    QTRY_COMPARE(recorder.m_signals, QStringList({"devices", "selection"}));
+    QCOMPARE(describe(connector->currentSelection(&lock)), QString("A1/4"));
+    lock->unlock();
+
+    recorder.m_signals.clear();
+    QVERIFY(m_phones->unplug("A1"));
+    QTRY_COMPARE(recorder.m_signals,
+                 QStringList({"before", "devices", "selection", "selected invalid"}));
+    QVERIFY(connector->deviceList(&lock).isEmpty());
+    lock->unlock();
+
+    // Closing while phones come and go.
+    QVERIFY(m_phones->plug("B1", CSimulatedPhones::description("B1", {"usb, 2001"})));
+    client.close();
+}
+
+void TestSyncoraClient::listUpdateFromMiddleware()
+{
+    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSignalRecorder recorder(client.connector());
+
+    // Another user of the middleware asks it to read its list again; every listener hears it.
+    MwHandle other = 0;
+    QCOMPARE(CONAOpenDM(&other), MwOk);
+    QCOMPARE(CONARefreshDeviceList(other, 0), MwOk);
+    QTRY_COMPARE(recorder.m_signals,
+                 QStringList({"before", "devices", "selection", "selected A1/8"}));
+    CONACloseDM(other);
+}
+
+void TestSyncoraClient::nestedReadWhileConnectorWaitsToWrite()
+{
+    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSyncoraConnector* connector = client.connector();
+    CSignalRecorder recorder(connector);
+    connector->refresh();
+    QTRY_COMPARE(recorder.m_signals.size(), 4);
+    recorder.m_signals.clear();
+
+    // The main window holds the read lock for a whole refresh ...
+    QReadWriteLock* held = nullptr;
+    QCOMPARE(describe(connector->currentSelection(&held)), QString("A1/8"));
+    QVERIFY(otherThreadCanRead(connector));
+
+    // ... while the connector's thread starts a refresh and waits for the write lock, which
+    // keeps every other thread out ...
+    connector->refresh();
+    QTRY_VERIFY(!otherThreadCanRead(connector));
+
+    // ... and slots on the main thread read again meanwhile.
+    QReadWriteLock* again = nullptr;
+    QCOMPARE(describe(connector->currentSelection(&again)), QString("A1/8"));
+    QReadWriteLock* list = nullptr;
+    QCOMPARE(connector->deviceList(&list).keys(), QStringList({"A1"}));
+    bool locked = false;
+    QReadWriteLock* tried = nullptr;
+    connector->tryCurrentSelection(&tried, &locked);
+    QVERIFY(locked);
+    QCOMPARE(again, held);
+    tried->unlock();
+    list->unlock();
+    again->unlock();
+
+    // Still held once: the connector still waits.
+    QVERIFY(!otherThreadCanRead(connector));
+    QTRY_COMPARE(recorder.m_signals, QStringList({"before"}));
+    held->unlock();
+    QTRY_COMPARE(recorder.m_signals,
+                 QStringList({"before", "devices", "selection", "selected A1/8"}));
+    QVERIFY(otherThreadCanRead(connector));
+}
+
+QTEST_GUILESS_MAIN(TestSyncoraClient)
+#include "tst_syncoraclient.moc"
