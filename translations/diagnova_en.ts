@@ -13,9 +13,23 @@
     </message>
 </context>
 <context>
+    <name>CMcLogSource</name>
+    <message>
+        <source>Mobile device log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CProgressDialog</name>
     <message>
         <source>Please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSyncoraDevice</name>
+    <message>
+        <source>unknown</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
