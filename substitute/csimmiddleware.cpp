@@ -95,10 +95,19 @@ void setModified(MwFileInfo& file, const std::filesystem::path& path)
 
 CSimMiddleware& CSimMiddleware::instance()
 {
-    // Never destroyed: the library may be unloaded and loaded again many times, and its own
-    // thread is always ended by the last Terminate.
-    static auto* middleware = new CSimMiddleware;
-    return *middleware;
+    // One per loaded copy of the library: it goes when the library is unloaded, so loading and
+    // unloading many times leaves nothing behind.
+    static CSimMiddleware middleware;
+    return middleware;
+}
+
+CSimMiddleware::~CSimMiddleware()
+{
+    // Normally the last Terminate has ended the scanner; a caller that exits without it must
+    // not have the scanner run on in freed state.
+    if (m_scannerThread) {
+        stopScanner();
+    }
 }
 
 std::int32_t CSimMiddleware::initialize(Module module, std::int32_t version)

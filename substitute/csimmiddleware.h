@@ -83,6 +83,7 @@ private:
     using FileSystemPointer = std::shared_ptr<FileSystemState>;
 
     CSimMiddleware() = default;
+    ~CSimMiddleware();
 
     bool isInitialized(Module module);
     /** The plugged phone with \a serialNumber, or reached by \a deviceId when that is not 0. */

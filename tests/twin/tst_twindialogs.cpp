@@ -26,8 +26,8 @@ namespace {
 class CScriptedPage : public CWizardPage
 {
 public:
-    CScriptedPage(const QString& title)
-        : CWizardPage(nullptr, title, new QLabel(title))
+    CScriptedPage(QObject* parent, const QString& title)
+        : CWizardPage(parent, title, new QLabel(title))
     {
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void wizardIgnoresDialogKeys()
     {
         CWizardDialog wizard(nullptr);
-        wizard.addPage(new CScriptedPage(QStringLiteral("Only")));
+        wizard.addPage(new CScriptedPage(&wizard, QStringLiteral("Only")));
         wizard.show();
         QSignalSpy accepted(&wizard, &CTwinDialog::accepted);
         QSignalSpy rejected(&wizard, &CTwinDialog::rejected);
@@ -290,7 +290,7 @@ private Q_SLOTS:
     {
         CWizardDialog wizard(nullptr);
         QCOMPARE(wizard.width(), 450);
-        auto* page = new CScriptedPage(QStringLiteral("Welcome"));
+        auto* page = new CScriptedPage(&wizard, QStringLiteral("Welcome"));
         page->next = false;
         wizard.addPage(page);
         wizard.show();
@@ -314,7 +314,7 @@ private Q_SLOTS:
         CWizardDialog wizard(nullptr);
         QList<CScriptedPage*> pages;
         for (int i = 1; i <= 4; ++i) {
-            pages.append(new CScriptedPage(QStringLiteral("Page %1").arg(i)));
+            pages.append(new CScriptedPage(&wizard, QStringLiteral("Page %1").arg(i)));
             wizard.addPage(pages.last());
         }
         QCOMPARE(wizard.pageCount(), 4);
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(pages.at(3)->shown, 1);
 
         // Inserting a page returns to the first one.
-        wizard.insertPage(new CScriptedPage(QStringLiteral("Inserted")), 1);
+        wizard.insertPage(new CScriptedPage(&wizard, QStringLiteral("Inserted")), 1);
         QCOMPARE(wizard.currentIndex(), 0);
         QCOMPARE(wizard.stepLabel()->text(), QStringLiteral("Step 1 / 5"));
         wizard.goToPage(1);
@@ -363,8 +363,8 @@ private Q_SLOTS:
     void pageAnswersTakeEffectAtOnce()
     {
         CWizardDialog wizard(nullptr);
-        auto* first = new CScriptedPage(QStringLiteral("First"));
-        auto* second = new CScriptedPage(QStringLiteral("Second"));
+        auto* first = new CScriptedPage(&wizard, QStringLiteral("First"));
+        auto* second = new CScriptedPage(&wizard, QStringLiteral("Second"));
         wizard.addPage(first);
         wizard.addPage(second);
         wizard.show();
@@ -388,8 +388,8 @@ private Q_SLOTS:
     void wizardFinishes()
     {
         CWizardDialog wizard(nullptr);
-        wizard.addPage(new CScriptedPage(QStringLiteral("One")));
-        wizard.addPage(new CScriptedPage(QStringLiteral("Two")));
+        wizard.addPage(new CScriptedPage(&wizard, QStringLiteral("One")));
+        wizard.addPage(new CScriptedPage(&wizard, QStringLiteral("Two")));
         QTimer::singleShot(0, &wizard, [&wizard] {
             QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);
             QTest::mouseClick(wizard.okButton(), Qt::LeftButton);
