@@ -1,0 +1,411 @@
+#include "csimphonesfixture.h"
+#include "middlewareapi.h"
+
+#include "nativeevent.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Forwarder
+{
+    const char* name;
+    std::function<MwResult()> call;
+};
+
+// Every forwarder of the three modules with empty arguments; while the library is not loaded
+// none of them may look at its arguments.
+std::vector<Forwarder> allForwarders()
+{
+    return {
+        {"FSAPI_GetAPIVersion", [] { return FSAPI_GetAPIVersion(); }},
+        {"CONAOpenFS", [] { return CONAOpenFS(nullptr, nullptr, nullptr, nullptr); }},
+        {"CONACloseFS", [] { return CONACloseFS(0); }},
+        {"CONARegisterFSNotifyCallback", [] { return CONARegisterFSNotifyCallback(0, 0, 0); }},
+        {"CONARegisterFSNotifyIF", [] { return CONARegisterFSNotifyIF(0, 0, nullptr); }},
+        {"CONARefreshDeviceMemoryValues", [] { return CONARefreshDeviceMemoryValues(0); }},
+        {"CONAGetMemoryTypes", [] { return CONAGetMemoryTypes(0, nullptr); }},
+        {"CONAGetMemoryValues",
+         [] { return CONAGetMemoryValues(0, nullptr, nullptr, nullptr, nullptr); }},
+        {"CONASetCurrentFolder", [] { return CONASetCurrentFolder(0, nullptr); }},
+        {"CONAGetCurrentFolder", [] { return CONAGetCurrentFolder(0, nullptr); }},
+        {"CONAFindBegin", [] { return CONAFindBegin(0, 0, nullptr, nullptr); }},
+        {"CONAFindNextFolder", [] { return CONAFindNextFolder(0, nullptr); }},
+        {"CONAFindNextFile", [] { return CONAFindNextFile(0, nullptr); }},
+        {"CONAFindEnd", [] { return CONAFindEnd(0); }},
+        {"CONACreateFolder", [] { return CONACreateFolder(0, nullptr, nullptr); }},
+        {"CONADeleteFolder", [] { return CONADeleteFolder(0, nullptr, 0, nullptr); }},
+        {"CONARenameFolder", [] { return CONARenameFolder(0, nullptr, nullptr, nullptr); }},
+        {"CONAGetFolderInfo",
+         [] { return CONAGetFolderInfo(0, 0, nullptr, nullptr, nullptr, nullptr); }},
+        {"CONAGetFileInfo", [] { return CONAGetFileInfo(0, 0, nullptr, nullptr); }},
+        {"CONADeleteFile", [] { return CONADeleteFile(0, nullptr, nullptr); }},
+        {"CONAMoveFile", [] { return CONAMoveFile(0, 0, nullptr, nullptr, nullptr); }},
+        {"CONACopyFile", [] { return CONACopyFile(0, 0, nullptr, nullptr, nullptr); }},
+        {"CONARenameFile", [] { return CONARenameFile(0, nullptr, nullptr, nullptr); }},
+        {"CONAReadFile", [] { return CONAReadFile(0, nullptr, nullptr, 0, nullptr); }},
+        {"CONAWriteFile", [] { return CONAWriteFile(0, nullptr, nullptr, nullptr); }},
+        {"CONACancel", [] { return CONACancel(0); }},
+        {"CONAFreeFileInfoStructure", [] { return CONAFreeFileInfoStructure(nullptr); }},
+        {"CONAFreeFolderInfoStructure", [] { return CONAFreeFolderInfoStructure(nullptr); }},
+        {"CONAFreeFolderContentStructure", [] { return CONAFreeFolderContentStructure(nullptr); }},
+        {"CONAAllocFileDataMemory", [] { return CONAAllocFileDataMemory(nullptr); }},
+        {"CONAFreeFileDataMemory", [] { return CONAFreeFileDataMemory(nullptr); }},
+        {"CONAInstallApplication",
+         [] { return CONAInstallApplication(0, 0, nullptr, 0, nullptr, nullptr); }},
+        {"CONAConvertFile", [] { return CONAConvertFile(0, 0, nullptr, nullptr); }},
+        {"CONAGetConvertFileTypes", [] { return CONAGetConvertFileTypes(0, nullptr, nullptr); }},
+        {"CONAFreeConvertFileTypes", [] { return CONAFreeConvertFileTypes(0, nullptr); }},
+        {"DMAPI_GetAPIVersion", [] { return DMAPI_GetAPIVersion(); }},
+        {"CONAOpenDM", [] { return CONAOpenDM(nullptr); }},
+        {"CONACloseDM", [] { return CONACloseDM(0); }},
+        {"CONASetDeviceListOption", [] { return CONASetDeviceListOption(0, 0, nullptr); }},
+        {"CONAGetDeviceCount", [] { return CONAGetDeviceCount(0, nullptr); }},
+        {"CONAGetDevices", [] { return CONAGetDevices(0, nullptr, nullptr); }},
+        {"CONAGetDevice", [] { return CONAGetDevice(0, nullptr, nullptr); }},
+        {"CONAFreeDeviceStructure", [] { return CONAFreeDeviceStructure(0, nullptr); }},
+        {"CONARefreshDeviceList", [] { return CONARefreshDeviceList(0, 0); }},
+        {"CONARenameFriendlyName", [] { return CONARenameFriendlyName(0, nullptr, nullptr); }},
+        {"CONARegisterNotifyCallback", [] { return CONARegisterNotifyCallback(0, 0, 0); }},
+        {"CONARegisterDMNotifyIF", [] { return CONARegisterDMNotifyIF(0, 0, nullptr); }},
+        {"CONASearchDevices", [] { return CONASearchDevices(0, 0, 0, nullptr, nullptr, nullptr); }},
+        {"CONAFreeConnectionInfoStructures",
+         [] { return CONAFreeConnectionInfoStructures(0, nullptr); }},
+        {"CONAChangeDeviceTrustedState",
+         [] { return CONAChangeDeviceTrustedState(0, 0, nullptr, nullptr, nullptr); }},
+        {"CONAGetDeviceInfo", [] { return CONAGetDeviceInfo(0, nullptr, 0, nullptr); }},
+        {"CONAFreeDeviceInfoStructure", [] { return CONAFreeDeviceInfoStructure(0, nullptr); }},
+        {"MCAPI_GetAPIVersion", [] { return MCAPI_GetAPIVersion(); }},
+        {"CONAOpenMM", [] { return CONAOpenMM(nullptr, 0); }},
+        {"CONACloseMM", [] { return CONACloseMM(0); }},
+        {"CONAMMGetMedia", [] { return CONAMMGetMedia(0, nullptr, nullptr); }},
+        {"CONAMMSetMedia", [] { return CONAMMSetMedia(0, nullptr); }},
+        {"CONARegisterMMNotifyCallback", [] { return CONARegisterMMNotifyCallback(0, 0, 0); }},
+        {"CONARegisterMCNotifyIF", [] { return CONARegisterMCNotifyIF(0, 0, nullptr); }},
+        {"CONAMMFreeMediaStructures", [] { return CONAMMFreeMediaStructures(0, nullptr); }},
+    };
+}
+
+bool isLoaded(const QString& library)
+{
+    void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+bool searchFindsSubstitute()
+{
+    void* handle = dlopen("libZezaDEZ.so", RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+bool signalEvent(const char16_t* name)
+{
+    const Platform::NativeEvent event = Platform::createNamedNativeEvent(name);
+    const bool set = event && Platform::setNativeEvent(event);
+    Platform::closeNativeEvent(event);
+    return set;
+}
+
+using ModuleFunction = MwResult (*)(std::int32_t, void*);
+using TerminateFunction = MwResult (*)(void*);
+using VersionFunction = MwResult (*)();
+
+struct Module
+{
+    const char* name;
+    ModuleFunction initialize;
+    TerminateFunction terminate;
+    VersionFunction version;
+};
+
+const Module modules[] = {
+    {"DMAPI", DMAPI_Initialize, DMAPI_Terminate, DMAPI_GetAPIVersion},
+    {"FSAPI", FSAPI_Initialize, FSAPI_Terminate, FSAPI_GetAPIVersion},
+    {"MCAPI", MCAPI_Initialize, MCAPI_Terminate, MCAPI_GetAPIVersion},
+};
+
+} // namespace
+
+/** The middleware binding against the substitute middleware library, loaded at run time. */
+class tst_MiddlewareBinding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void callsWithoutLibraryFail();
+    void libraryChoice_data();
+    void libraryChoice();
+    void missingLibrary();
+    void countsUsers();
+    void missingExport();
+    void libraryWithoutInitializeIsUnloaded();
+    void failingInitializeUnloads();
+    void releaseAndReload();
+    void terminateWhileReleased();
+    void callsDuringReleaseAndReload();
+
+private:
+    std::unique_ptr<CSimPhonesFixture> m_fixture;
+};
+
+void tst_MiddlewareBinding::init()
+{
+    m_fixture = std::make_unique<CSimPhonesFixture>();
+    QVERIFY(m_fixture->isValid());
+    QVERIFY(m_fixture->addPhone(
+        QStringLiteral("ada"),
+        CSimPhonesFixture::description(QStringLiteral("004401"), "connection = usb, 1001\n")));
+}
+
+void tst_MiddlewareBinding::cleanup()
+{
+    // Leave no module initialised for the next test.
+    for (const Module& module : modules) {
+        for (int i = 0; i < 8 && module.terminate(nullptr) == MwOk; ++i) {
+        }
+    }
+    m_fixture.reset();
+}
+
+void tst_MiddlewareBinding::callsWithoutLibraryFail()
+{
+    for (const Forwarder& forwarder : allForwarders()) {
+        QCOMPARE(forwarder.call(), MwErrorNotLoaded);
+    }
+    for (const Module& module : modules) {
+        QCOMPARE(module.terminate(nullptr), MwErrorNotLoaded);
+    }
+}
+
+void tst_MiddlewareBinding::libraryChoice_data()
+{
+    QTest::addColumn<QByteArray>("registry");
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("registry names a library")
+        << CSimPhonesFixture::registryNaming(CSimPhonesFixture::stubLibrary("partial")) << 7;
+    QTest::newRow("no key") << QByteArray() << 30;
+    QTest::newRow("no value") << QByteArray("[SOFTWARE\\Tethra\\API]\nFSAPI=/x/libfs.so\n") << 30;
+    QTest::newRow("empty value") << QByteArray("[SOFTWARE\\Tethra\\API]\nDMAPI=\n") << 30;
+    QTest::newRow("library missing")
+        << QByteArray("[SOFTWARE\\Tethra\\API]\nDMAPI=/nonexistent/libZezaDEZ.so\n") << 30;
+}
+
+void tst_MiddlewareBinding::libraryChoice()
+{
+    QFETCH(QByteArray, registry);
+    QFETCH(int, version);
+    if (!searchFindsSubstitute()) {
+        QSKIP("the library search does not reach the substitute here");
+    }
+    QVERIFY(m_fixture->writeRegistry(registry));
+
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    QCOMPARE(DMAPI_GetAPIVersion(), version);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+    QVERIFY(!isLoaded(CSimPhonesFixture::substituteLibrary()));
+}
+
+void tst_MiddlewareBinding::missingLibrary()
+{
+    if (searchFindsSubstitute()) {
+        QSKIP(
+            "the library search reaches the substitute; tst_middlewarebinding_nosearch runs this");
+    }
+    QVERIFY(
+        m_fixture->writeRegistry("[SOFTWARE\\Tethra\\API]\nDMAPI=/nonexistent/libZezaDEZ.so\n"));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwErrorLibraryNotFound);
+    MwHandle manager = 0;
+    QCOMPARE(CONAOpenDM(&manager), MwErrorNotLoaded);
+    // A failed Initialize has no user to terminate.
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void tst_MiddlewareBinding::countsUsers()
+{
+    const QString library = CSimPhonesFixture::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+    QVERIFY(isLoaded(library));
+    MwHandle manager = 0;
+    QCOMPARE(CONAOpenDM(&manager), MwOk);
+    std::uint32_t count = 0;
+    QCOMPARE(CONAGetDeviceCount(manager, &count), MwOk);
+    QCOMPARE(count, 1u);
+    QCOMPARE(CONACloseDM(manager), MwOk);
+
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+    QVERIFY(!isLoaded(library));
+    QCOMPARE(CONAOpenDM(&manager), MwErrorNotLoaded);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void tst_MiddlewareBinding::missingExport()
+{
+    QVERIFY(m_fixture->writeRegistry(
+        CSimPhonesFixture::registryNaming(CSimPhonesFixture::stubLibrary("partial"))));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    MwHandle manager = 0;
+    QCOMPARE(CONAOpenDM(&manager), MwErrorFunctionNotFound);
+    QCOMPARE(DMAPI_GetAPIVersion(), 7);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+
+    // The substitute leaves out functions the program never calls.
+    QVERIFY(m_fixture->writeRegistry(
+        CSimPhonesFixture::registryNaming(CSimPhonesFixture::substituteLibrary())));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    QCOMPARE(CONAOpenDM(&manager), MwOk);
+    QCOMPARE(CONASetDeviceListOption(manager, 0, nullptr), MwErrorFunctionNotFound);
+    QCOMPARE(CONACloseDM(manager), MwOk);
+}
+
+void tst_MiddlewareBinding::libraryWithoutInitializeIsUnloaded()
+{
+    const QString stub = CSimPhonesFixture::stubLibrary("noinit");
+    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(stub)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwErrorFunctionNotFound);
+    QVERIFY(!isLoaded(stub));
+    QCOMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void tst_MiddlewareBinding::failingInitializeUnloads()
+{
+    const QString stub = CSimPhonesFixture::stubLibrary("failing");
+    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(stub)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), -42);
+    QVERIFY(!isLoaded(stub));
+    QCOMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+
+    // Nothing of the failed attempt stays behind.
+    QVERIFY(m_fixture->writeRegistry(
+        CSimPhonesFixture::registryNaming(CSimPhonesFixture::substituteLibrary())));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void tst_MiddlewareBinding::releaseAndReload()
+{
+    const QString library = CSimPhonesFixture::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    // An older version than the default, to see that the reload uses the saved one.
+    for (const Module& module : modules) {
+        QCOMPARE(module.initialize(29, nullptr), MwOk);
+        QCOMPARE(module.version(), 29);
+    }
+
+    QVERIFY(signalEvent(MwReleaseEventName));
+    for (const Module& module : modules) {
+        QTRY_COMPARE(module.version(), MwErrorNotLoaded);
+    }
+    QTRY_VERIFY(!isLoaded(library));
+    for (const Forwarder& forwarder : allForwarders()) {
+        QCOMPARE(forwarder.call(), MwErrorNotLoaded);
+    }
+
+    QVERIFY(signalEvent(MwReloadEventName));
+    for (const Module& module : modules) {
+        QTRY_COMPARE(module.version(), 29);
+    }
+    MwHandle manager = 0;
+    QCOMPARE(CONAOpenDM(&manager), MwOk);
+    std::uint32_t count = 0;
+    QCOMPARE(CONAGetDeviceCount(manager, &count), MwOk);
+    QCOMPARE(count, 1u);
+    QCOMPARE(CONACloseDM(manager), MwOk);
+
+    for (const Module& module : modules) {
+        QCOMPARE(module.terminate(nullptr), MwOk);
+    }
+    QVERIFY(!isLoaded(library));
+}
+
+void tst_MiddlewareBinding::terminateWhileReleased()
+{
+    const QString library = CSimPhonesFixture::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    QVERIFY(signalEvent(MwReleaseEventName));
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+    // With the watcher gone a reload brings nothing back.
+    QVERIFY(signalEvent(MwReloadEventName));
+    QTest::qWait(300);
+    QVERIFY(!isLoaded(library));
+    QCOMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+}
+
+void tst_MiddlewareBinding::callsDuringReleaseAndReload()
+{
+    const QString library = CSimPhonesFixture::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+
+    // Callers keep calling while the library goes away and comes back; each call either works
+    // or fails cleanly, and none runs inside an unloaded library.
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    std::atomic<int> worked{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i) {
+        callers.emplace_back([&] {
+            while (!stop) {
+                MwHandle manager = 0;
+                const MwResult opened = CONAOpenDM(&manager);
+                if (opened == MwOk) {
+                    std::uint32_t count = 0;
+                    const MwResult counted = CONAGetDeviceCount(manager, &count);
+                    if (counted == MwOk && count == 1) {
+                        ++worked;
+                    } else if (counted >= 0) {
+                        ++unexpected;
+                    }
+                    CONACloseDM(manager);
+                } else if (opened != MwErrorNotLoaded && opened >= 0) {
+                    ++unexpected;
+                }
+            }
+        });
+    }
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        QVERIFY(signalEvent(MwReleaseEventName));
+        QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+        QVERIFY(signalEvent(MwReloadEventName));
+        QTRY_COMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
+    }
+    stop = true;
+    for (auto& caller : callers) {
+        caller.join();
+    }
+    QCOMPARE(unexpected.load(), 0);
+    QVERIFY(worked.load() > 0);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+    QVERIFY(!isLoaded(library));
+}
+
+QTEST_GUILESS_MAIN(tst_MiddlewareBinding)
+#include "tst_middlewarebinding.moc"
