@@ -2,6 +2,7 @@
 // suite's log files from a temporary folder of the test's own.
 
 #include "clogitem.h"
+#include "cscopedenvironment.h"
 #include "fakeregistry.h"
 #include "fakesystemqueries.h"
 #include "logtreehelpers.h"
@@ -77,7 +78,7 @@ private:
     std::unique_ptr<CFakeSystemQueries> m_system;
     std::unique_ptr<CFakeRegistry> m_registry;
     std::unique_ptr<QTemporaryDir> m_temp;
-    QByteArray m_savedTemp;
+    std::unique_ptr<CScopedEnvironment> m_environment;
 };
 
 void TestPcLogSoftwareItems::init()
@@ -91,8 +92,8 @@ void TestPcLogSoftwareItems::init()
 
     m_temp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_temp->isValid());
-    m_savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+    m_environment = std::make_unique<CScopedEnvironment>();
+    m_environment->set("TMPDIR", QFile::encodeName(m_temp->path()));
     QCOMPARE(QDir::temp().absolutePath(), QDir(m_temp->path()).absolutePath());
 }
 
@@ -101,10 +102,7 @@ void TestPcLogSoftwareItems::cleanup()
     QCOMPARE(m_registry->openKeyCount(), std::size_t(0));
     m_registry.reset();
     m_system.reset();
-    if (m_savedTemp.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", m_savedTemp);
+    m_environment.reset();
     m_temp.reset();
 }
 
