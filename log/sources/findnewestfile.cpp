@@ -7,6 +7,8 @@ QString findNewestFile(const QDir& dir, bool laterWinsTies)
 {
     QString bestName;
     QDateTime bestTime;
+    // A QDir keeps the listing it read first; the folder may have changed since.
+    dir.refresh();
     const QFileInfoList entries = dir.entryInfoList();
     for (const QFileInfo& entry : entries) {
         const QDateTime modified = entry.lastModified();
