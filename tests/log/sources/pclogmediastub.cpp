@@ -1,6 +1,7 @@
 // A middleware library with only the media manager, whose media records the test names in the
-// environment variable PCLOG_STUB_MEDIA: records "type:state:description" separated by ";", or
-// "fail" for a media query that fails. It counts the media managers and record arrays it
+// environment variable PCLOG_STUB_MEDIA: records "type:state:description" separated by ";" (the
+// description "<null>" is no text at all), "fail" for a media query that fails, or "null" for
+// one that reports two records and no array. It counts the media managers and record arrays it
 // handed out and got back, so a test can see that the program returns them all.
 
 #include "middlewareapi.h"
@@ -94,11 +95,19 @@ MW_EXPORT MwResult MW_CALL CONAMMGetMedia(MwHandle mediaManager, std::uint32_t* 
     const std::vector<Record> records = scriptedRecords(fail);
     if (mediaManager != 77 || !count || !media || fail)
         return -3;
+    const char* script = std::getenv("PCLOG_STUB_MEDIA");
+    if (script && std::strcmp(script, "null") == 0) {
+        *count = 2;
+        *media = nullptr;
+        return MwOk;
+    }
     auto* array = new MwMedia[records.size() + 1]();
     for (std::size_t i = 0; i < records.size(); ++i) {
         array[i].mediaId = static_cast<std::uint32_t>(i + 1);
         array[i].type = records[i].type;
         array[i].state = records[i].state;
+        if (records[i].description == u"<null>")
+            continue;
         array[i].description = new char16_t[records[i].description.size() + 1]();
         std::memcpy(array[i].description, records[i].description.data(),
                     records[i].description.size() * sizeof(char16_t));
@@ -112,7 +121,7 @@ MW_EXPORT MwResult MW_CALL CONAMMGetMedia(MwHandle mediaManager, std::uint32_t* 
 MW_EXPORT MwResult MW_CALL CONAMMFreeMediaStructures(std::uint32_t count, MwMedia* media)
 {
     if (!media)
-        return -4;
+        return count ? -4 : MwOk;
     for (std::uint32_t i = 0; i < count; ++i)
         delete[] media[i].description;
     delete[] media;

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void bluetoothStackUnavailable();
     void bluetoothAmongOtherMedia();
     void bluetoothMediaQueryFailing();
+    void bluetoothBrokenRecords();
 
 private:
     /** Binds the media manager module to \a library, with \a phone as the only phone. */
@@ -300,6 +301,23 @@ void TestPcLogHardware::bluetoothMediaQueryFailing()
     const auto outstanding = reinterpret_cast<int (*)()>(stub.resolve("pclogStubOutstanding"));
     QVERIFY(outstanding);
     QCOMPARE(outstanding(), 0);
+}
+
+void TestPcLogHardware::bluetoothBrokenRecords()
+{
+    // A record without a description, and a count without records, show what can be read.
+    qputenv("PCLOG_STUB_MEDIA", "8:1:<null>");
+    QVERIFY(bindMediaManager(mediaStub));
+    Item item(bluetoothInfoItem());
+    QCOMPARE(childNames(item.get()), QStringList({"Bluetooth state", "Bluetooth stack 1"}));
+    QCOMPARE(childValue(childNamed(item.get(), "Bluetooth stack 1"), "Name"),
+             QStringLiteral("Not available"));
+    QCOMPARE(childValue(item.get(), "Bluetooth state"), QStringLiteral("On"));
+
+    qputenv("PCLOG_STUB_MEDIA", "null");
+    item.reset(bluetoothInfoItem());
+    QCOMPARE(childNames(item.get()), QStringList({"Bluetooth state"}));
+    QCOMPARE(childValue(item.get(), "Bluetooth state"), QStringLiteral("Off"));
 }
 
 QTEST_GUILESS_MAIN(TestPcLogHardware)
