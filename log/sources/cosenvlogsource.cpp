@@ -1,0 +1,6 @@
+#include "cosenvlogsource.h"
+
+COsEnvLogSource::COsEnvLogSource()
+    : CItemHandlerLogSource(CProgressReporter::tr("PC log"))
+{
+}
