@@ -27,6 +27,441 @@
     </message>
 </context>
 <context>
+    <name>CProgressReporter</name>
+    <message>
+        <source>Updex log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PC log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operating system</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installed software</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows Vista </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows Server &quot;Longhorn&quot; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows Server 2003 &quot;R2&quot; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows XP Professional x64 Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows Server 2003, </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows XP </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows 2000 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows NT </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Workstation 4.0 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Professional </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datacenter Edition for Itanium-based Systems</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enterprise Edition for Itanium-based Systems</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datacenter x64 Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enterprise x64 Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Standard x64 Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datacenter Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enterprise Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Standard Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datacenter Server </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Server </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server 4.0, Enterprise Edition </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server 4.0 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Workstation </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>invalid root path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>remote</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Locale name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decimal symbol</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List separator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time separator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date separator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Short date format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PROCESSOR_ARCHITECTURE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TEMP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TMP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WINDIR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Win32s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows 95 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OSR2 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows 98 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SE </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Windows Millennium Edition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(Build </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows Service Pack</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service Pack 6a</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operating system language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Primary user group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows shell folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(not set)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows locale information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>U.S.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metric system (S.I.)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Measurement system</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language for non-Unicode programs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Environment variables</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HOMEDRIVE variable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HOMEDRIVE drive type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HOMEPATH variable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Does home directory exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time zone information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Daylight saving adjustment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC timestamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Active and available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No devices present</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USB manufacturer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infrared manufacturer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth manufacturer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth state</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth stack </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wirelet.log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TrovaneSyncora.log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tethra.log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File not found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trovane Syncora</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trovane Syncora Enterprise Edition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tethra version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wirelet version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trovane Syncora files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HuxRegPermissions.log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CSyncoraDevice</name>
     <message>
         <source>unknown</source>
