@@ -4,7 +4,8 @@
 
 #include <functional>
 
-/** Registers a font file with the font database and returns the id it gave (negative on failure). */
+/** Registers a font file with the font database and returns the id it gave (negative on failure).
+ */
 using FontRegistrar = std::function<int(const QString& path)>;
 
 /** Registers ":/fonts/" + \a fileName, retrying up to 10 times and processing pending events

@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QBitmap>
-#include <QPixmap>
 #include <QLocale>
+#include <QPixmap>
 #include <QSplashScreen>
 #include <QTranslator>
 

@@ -3,7 +3,8 @@
 #include <QString>
 
 /** Codes of the log status table: why a log shows a status instead of its payload. */
-enum LogStatusCode {
+enum LogStatusCode
+{
     DeviceNotConnected = 1,
     RetrievalAborted = 2,
     UpdexLogMissing = 3,

@@ -30,8 +30,9 @@ public:
     bool setMainWindowStyle(WindowHandle window) override
     {
         SetLastError(0);
-        const LONG_PTR previous = SetWindowLongPtrW(
-            toHwnd(window), GWL_STYLE, WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+        const LONG_PTR previous =
+            SetWindowLongPtrW(toHwnd(window), GWL_STYLE,
+                              WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
         return previous != 0 || GetLastError() == 0;
     }
 

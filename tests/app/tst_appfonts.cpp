@@ -87,9 +87,8 @@ private Q_SLOTS:
     void failingBoldFontKeepsDefaultFont()
     {
         const QFont before = QApplication::font();
-        const int id = installApplicationFonts([](const QString& path) {
-            return path.endsWith(QLatin1String("QAVBD.TTF")) ? -1 : 0;
-        });
+        const int id = installApplicationFonts(
+            [](const QString& path) { return path.endsWith(QLatin1String("QAVBD.TTF")) ? -1 : 0; });
         QVERIFY(id < 0);
         QCOMPARE(QApplication::font(), before);
     }

@@ -32,8 +32,10 @@ private Q_SLOTS:
         QTest::newRow("no arguments, stored false") << QStringList() << 0 << false;
         QTest::newRow("switch beats stored false") << QStringList{"-firsttimerun"} << 0 << true;
         QTest::newRow("switch, nothing stored") << QStringList{"-firsttimerun"} << -1 << true;
-        QTest::newRow("switch as second argument") << QStringList{"x", "-firsttimerun"} << -1 << false;
-        QTest::newRow("second argument, stored true") << QStringList{"x", "-firsttimerun"} << 1 << true;
+        QTest::newRow("switch as second argument")
+            << QStringList{"x", "-firsttimerun"} << -1 << false;
+        QTest::newRow("second argument, stored true")
+            << QStringList{"x", "-firsttimerun"} << 1 << true;
         QTest::newRow("other letter case") << QStringList{"-FirstTimeRun"} << -1 << false;
         QTest::newRow("prefix only") << QStringList{"-firsttime"} << -1 << false;
         QTest::newRow("longer word") << QStringList{"-firsttimerunx"} << -1 << false;

@@ -18,7 +18,8 @@ private Q_SLOTS:
     void queuedSignalsRunDuringWait()
     {
         int received = 0;
-        connect(this, &TestCSleeper::ping, this, [&] { ++received; }, Qt::QueuedConnection);
+        connect(
+            this, &TestCSleeper::ping, this, [&] { ++received; }, Qt::QueuedConnection);
         Q_EMIT ping();
         Q_EMIT ping();
         QCOMPARE(received, 0);

@@ -18,7 +18,8 @@ private Q_SLOTS:
         const QString sheet = applicationStyleSheet();
         QCOMPARE(sheet.size(), 1025);
         QVERIFY(!sheet.contains(QLatin1Char('\n')));
-        QVERIFY(sheet.startsWith(QLatin1String("* { font-size: 12px; color: white }*#twinWinTitle")));
+        QVERIFY(
+            sheet.startsWith(QLatin1String("* { font-size: 12px; color: white }*#twinWinTitle")));
         QVERIFY(sheet.contains(QLatin1String("*#textDisplay { color: black; font-size: 14 px }")));
         QVERIFY(sheet.endsWith(QLatin1String("border: 2px solid white; padding: 10px; }")));
     }
@@ -65,8 +66,7 @@ private Q_SLOTS:
     void windowIconHasFourSizes()
     {
         const QIcon icon = applicationWindowIcon();
-        QCOMPARE(icon.availableSizes(),
-                 (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
     }
 
     void programStartsAndKeepsRunning()

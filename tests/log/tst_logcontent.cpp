@@ -45,8 +45,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
 
         QTest::newRow("1") << 1 << "Mobile device not connected" << description1;
-        QTest::newRow("2") << 2 << "Log retrieval aborted" << "Try to refresh the information.";
-        QTest::newRow("3") << 3 << "Updex log not present" << "Updex has not been run on this computer.";
+        QTest::newRow("2") << 2 << "Log retrieval aborted"
+                           << "Try to refresh the information.";
+        QTest::newRow("3") << 3 << "Updex log not present"
+                           << "Updex has not been run on this computer.";
         QTest::newRow("4") << 4 << "Log file contains errors"
                            << "Please re-run the Diagnova application on your mobile device and "
                               "refresh the information.";
@@ -98,7 +100,8 @@ private Q_SLOTS:
     void statusKeepsPayloadAndValidFlag()
     {
         CLogContent content(true, QStringLiteral("x"));
-        content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        content.addItem({QStringLiteral("S")},
+                        new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
         content.setValid(true);
         CLogItem* root = content.rootItem();
         content.setStatus(2);
@@ -135,13 +138,15 @@ private Q_SLOTS:
         QCOMPARE(childNames(section), (QStringList{"X", "Y"}));
 
         // The scan matches items by name too: S, X leads into the item X.
-        content.addItem({QStringLiteral("S"), QStringLiteral("X")}, new CLogItem(QStringLiteral("Z")));
+        content.addItem({QStringLiteral("S"), QStringLiteral("X")},
+                        new CLogItem(QStringLiteral("Z")));
         const CLogItem* x = section->children().first();
         QCOMPARE(childNames(x), QStringList{"Z"});
         QVERIFY(x->hasValue());
 
         // S, T is new: T is appended after Y.
-        content.addItem({QStringLiteral("S"), QStringLiteral("T")}, new CLogItem(QStringLiteral("W"), QString()));
+        content.addItem({QStringLiteral("S"), QStringLiteral("T")},
+                        new CLogItem(QStringLiteral("W"), QString()));
         QCOMPARE(childNames(section), (QStringList{"X", "Y", "T"}));
         QCOMPARE(childNames(section->children().last()), QStringList{"W"});
 
@@ -185,7 +190,8 @@ private Q_SLOTS:
     void documentReplacesTree()
     {
         CLogContent content(false, QStringLiteral("Updex log"));
-        content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        content.addItem({QStringLiteral("S")},
+                        new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
         QString* first = new QString(QStringLiteral("first"));
         content.setDocument(first);
         QVERIFY(content.rootItem() == nullptr);

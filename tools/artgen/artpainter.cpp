@@ -174,7 +174,8 @@ void phone(QPainter& p, const QSize& s, const QStringList& a)
     const bool on = a.value(1) == QLatin1String("on");
     const QRectF body(s.width() * 0.18, 2, s.width() * 0.64, s.height() - 4);
     p.setPen(QPen(on ? kLight : QColor(90, 90, 90), 2));
-    p.setBrush(vertical(s, on ? QColor(90, 90, 90) : QColor(60, 60, 60), on ? QColor(40, 40, 40) : QColor(35, 35, 35)));
+    p.setBrush(vertical(s, on ? QColor(90, 90, 90) : QColor(60, 60, 60),
+                        on ? QColor(40, 40, 40) : QColor(35, 35, 35)));
     p.drawRoundedRect(body, 8, 8);
     const QRectF screen = body.adjusted(5, 12, -5, -30);
     p.setPen(Qt::NoPen);
@@ -314,7 +315,8 @@ void icon(QPainter& p, const QSize& s, const QStringList& a)
         p.drawPath(head);
     } else if (kind == QLatin1String("export")) {
         // a tray with an arrow leaving it
-        p.drawPolyline(QPolygonF({QPointF(6, 16), QPointF(6, 24), QPointF(24, 24), QPointF(24, 16)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(6, 16), QPointF(6, 24), QPointF(24, 24), QPointF(24, 16)}));
         p.drawLine(QPointF(15, 19), QPointF(15, 5));
         p.drawPolyline(QPolygonF({QPointF(10, 10), QPointF(15, 5), QPointF(20, 10)}));
     }
@@ -399,9 +401,11 @@ void arrow(QPainter& p, const QSize& s, const QStringList& a)
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     if (a.value(1) == QLatin1String("right"))
-        p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(s.width(), s.height() / 2.0), QPointF(0, s.height())}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(0, 0), QPointF(s.width(), s.height() / 2.0), QPointF(0, s.height())}));
     else
-        p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(s.width(), 0), QPointF(s.width() / 2.0, s.height())}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(0, 0), QPointF(s.width(), 0), QPointF(s.width() / 2.0, s.height())}));
 }
 
 void toolBoxHeader(QPainter& p, const QSize& s, const QStringList&)
@@ -435,7 +439,8 @@ void scroll(QPainter& p, const QSize& s, const QStringList& a)
     } else if (part == QLatin1String("elevatortop") || part == QLatin1String("elevatorbottom")) {
         const bool top = part == QLatin1String("elevatortop");
         p.fillRect(r.adjusted(1, top ? 1 : 0, -1, top ? 0 : -1), teal);
-        p.fillRect(top ? QRect(2, 0, v.width() - 4, 1) : QRect(2, v.height() - 1, v.width() - 4, 1), teal);
+        p.fillRect(top ? QRect(2, 0, v.width() - 4, 1) : QRect(2, v.height() - 1, v.width() - 4, 1),
+                   teal);
     } else if (part == QLatin1String("grip")) {
         p.fillRect(r.adjusted(1, 0, -1, 0), teal);
         for (int y = 1; y < v.height(); y += 2)
@@ -447,9 +452,11 @@ void scroll(QPainter& p, const QSize& s, const QStringList& a)
         const qreal cx = v.width() / 2.0;
         const qreal cy = v.height() / 2.0;
         if (part == QLatin1String("up"))
-            p.drawPolygon(QPolygonF({QPointF(cx - 3, cy + 2), QPointF(cx + 3, cy + 2), QPointF(cx, cy - 2)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(cx - 3, cy + 2), QPointF(cx + 3, cy + 2), QPointF(cx, cy - 2)}));
         else
-            p.drawPolygon(QPolygonF({QPointF(cx - 3, cy - 2), QPointF(cx + 3, cy - 2), QPointF(cx, cy + 2)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(cx - 3, cy - 2), QPointF(cx + 3, cy - 2), QPointF(cx, cy + 2)}));
     }
 }
 
@@ -467,8 +474,9 @@ void progress(QPainter& p, const QSize& s, const QStringList& a)
     // The caps are half of a rounded rectangle, drawn twice as wide and clipped to this piece.
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    const QRectF round = side == QLatin1String("left") ? QRectF(0, 0, 2 * s.width(), s.height())
-                                                       : QRectF(-s.width(), 0, 2 * s.width(), s.height());
+    const QRectF round = side == QLatin1String("left")
+                             ? QRectF(0, 0, 2 * s.width(), s.height())
+                             : QRectF(-s.width(), 0, 2 * s.width(), s.height());
     p.drawRoundedRect(round, s.height() / 2.0, s.height() / 2.0);
 }
 
