@@ -217,7 +217,7 @@ void TestMcLogSource::demoPhoneLog()
                                 "Phone/Battery/Charger=Connected",
                                 "Connectivity/Bluetooth=On, visible to all",
                                 "Connectivity/Paired devices=2",
-                                "Connectivity/USB mode=PC Suite",
+                                "Connectivity/USB mode=Syncora",
                                 "Connectivity/Access point=Internet (packet data)",
                                 "Installed applications/Diagnova=1.0.0",
                                 "Installed applications/Syncora Agent=7.1.18",
