@@ -53,7 +53,7 @@ demo="$build/substitute/demo"
 export DIAGNOVA_REGISTRY_FILE=${DIAGNOVA_REGISTRY_FILE:-$demo/registry.ini}
 export DIAGNOVA_SIM_PHONES=${DIAGNOVA_SIM_PHONES:-$demo/phones}
 export DIAGNOVA_COMMON_APPDATA=${DIAGNOVA_COMMON_APPDATA:-$demo/appdata}
-echo "Simulated phones: $DIAGNOVA_SIM_PHONES (plug more in with $build/substitute/tool/diagnova-sim)"
+echo "Simulated phones: $DIAGNOVA_SIM_PHONES (plug more in with $build/substitute/diagnova-sim)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$program" "${@:2}"
 fi
