@@ -14,8 +14,8 @@
 // On Linux a class identifier only names the entry of the table above.
 
 #include "devicesetup.h"
+#include "nativetext.h"
 #include "udevdeviceidentity.h"
-#include "unicodetext.h"
 
 #include <cctype>
 #include <cstdio>
@@ -123,7 +123,7 @@ CDevice describe(udev_device* busDevice, udev_hwdb* hwdb)
             vendor = vendorOf(parent, hwdb);
     }
     if (!vendor.empty())
-        described.manufacturer = utf8ToUtf16(vendor);
+        described.manufacturer = fromUtf8(vendor);
 
     std::string bus = text(udev_device_get_subsystem(busDevice));
     if (!bus.empty()) {
@@ -135,7 +135,7 @@ CDevice describe(udev_device* busDevice, udev_hwdb* hwdb)
             id = id.substr(colon + 1);
         if (id.empty())
             id = text(udev_device_get_sysname(busDevice));
-        described.hardwareId = utf8ToUtf16(bus + "\\" + id);
+        described.hardwareId = fromUtf8(bus + "\\" + id);
     }
     return described;
 }
