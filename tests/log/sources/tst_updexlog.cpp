@@ -6,6 +6,7 @@
 #include "cupdexlogsource.h"
 #include "findnewestfile.h"
 #include "testdatadir.h"
+#include "testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,19 +28,6 @@ const QString servolaText = QStringLiteral("Servola service started\nupdate chec
 QString banner(const QString& path)
 {
     return "----------\n" + QDir::toNativeSeparators(path) + "\n----------\n\n";
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-bool setModified(const QString& path, const QDateTime& time)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 QList<int> steps(const QSignalSpy& spy)
