@@ -171,8 +171,8 @@ void TestSyncoraClient::missingMiddleware()
 void TestSyncoraClient::openUnwinds_data()
 {
     QTest::addColumn<QString>("library");
-    QTest::newRow("device management fails to start") << QString(DIAGNOVA_STUB_FAILING);
-    QTest::newRow("no file-system module") << QString(DIAGNOVA_STUB_PARTIAL);
+    QTest::newRow("device management fails to start") << CSimulatedPhones::stubLibrary("failing");
+    QTest::newRow("no file-system module") << CSimulatedPhones::stubLibrary("partial");
 }
 
 void TestSyncoraClient::openUnwinds()
