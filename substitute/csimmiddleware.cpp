@@ -192,13 +192,20 @@ std::int32_t CSimMiddleware::openDM(MwHandle* handle)
     return 0;
 }
 
-std::int32_t CSimMiddleware::closeDM(MwHandle handle)
+std::unique_lock<Platform::CNativeMutex> CSimMiddleware::holdDeviceNotices()
 {
-    const bool onScanner = Platform::currentNativeThreadId() == m_scannerThreadId.load();
+    // Waiting for a call in progress makes sure no listener is called once the caller returns;
+    // on the scanner's own thread (a listener unregistering itself) there is nothing to wait for.
     std::unique_lock<Platform::CNativeMutex> dispatch(m_dmNotifyMutex, std::defer_lock);
-    if (!onScanner) {
+    if (Platform::currentNativeThreadId() != m_scannerThreadId.load()) {
         dispatch.lock();
     }
+    return dispatch;
+}
+
+std::int32_t CSimMiddleware::closeDM(MwHandle handle)
+{
+    const auto dispatch = holdDeviceNotices();
     Lock lock(m_mutex);
     if (!m_users[DeviceManagement]) {
         return SimErrorNotInitialized;
@@ -215,13 +222,7 @@ std::int32_t CSimMiddleware::registerDMNotify(MwHandle handle, std::uint32_t sta
     if (state == MwRegister && !notify) {
         return SimErrorInvalidParameter;
     }
-    // Waiting for a call in progress makes sure the interface is not called once this returns;
-    // on the scanner's own thread (a listener unregistering itself) there is nothing to wait for.
-    const bool onScanner = Platform::currentNativeThreadId() == m_scannerThreadId.load();
-    std::unique_lock<Platform::CNativeMutex> dispatch(m_dmNotifyMutex, std::defer_lock);
-    if (!onScanner) {
-        dispatch.lock();
-    }
+    const auto dispatch = holdDeviceNotices();
     Lock lock(m_mutex);
     if (!m_users[DeviceManagement]) {
         return SimErrorNotInitialized;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ private:
     /** The file system of \a handle with its phone, if the phone is still reachable. */
     std::int32_t fileSystem(MwHandle handle, FileSystemPointer& state, CSimPhone& phone);
     std::u16string currentFolder(const FileSystemPointer& state);
+    /** Holds the device notices, unless called from a notice on the scanner's thread. */
+    std::unique_lock<Platform::CNativeMutex> holdDeviceNotices();
     void fillDevice(MwDevice& record, const CSimPhone& phone);
     void clearDevice(MwDevice& record);
     bool notifyProgress(const FileSystemPointer& state, std::uint32_t operation, int percent);
