@@ -27,4 +27,12 @@ bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
+std::u16string foldedCase(std::u16string_view text)
+{
+    std::u16string folded(text);
+    for (char16_t& c : folded)
+        c = foldCase(c);
+    return folded;
+}
+
 } // namespace Platform
