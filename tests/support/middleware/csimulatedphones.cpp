@@ -17,28 +17,11 @@ CSimulatedPhones::CSimulatedPhones()
     QFile::setPermissions(eventPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_valid = m_valid && setLibrary(substituteLibrary());
 
-    setEnvironment("DIAGNOVA_SIM_PHONES", QFile::encodeName(phonesPath()));
-    setEnvironment("DIAGNOVA_EVENT_DIR", QFile::encodeName(eventPath()));
-    setEnvironment("DIAGNOVA_REGISTRY_FILE",
-                   QFile::encodeName(root.filePath(QStringLiteral("registry.ini"))));
-    setEnvironment("DIAGNOVA_SIM_POLL_MS", "20");
-}
-
-CSimulatedPhones::~CSimulatedPhones()
-{
-    for (const auto& saved : std::as_const(m_saved))
-        qputenv(saved.first.constData(), saved.second);
-    for (const auto& name : std::as_const(m_unset))
-        qunsetenv(name.constData());
-}
-
-void CSimulatedPhones::setEnvironment(const char* name, const QByteArray& value)
-{
-    if (qEnvironmentVariableIsSet(name))
-        m_saved.append({name, qgetenv(name)});
-    else
-        m_unset.append(name);
-    qputenv(name, value);
+    m_environment.set("DIAGNOVA_SIM_PHONES", QFile::encodeName(phonesPath()));
+    m_environment.set("DIAGNOVA_EVENT_DIR", QFile::encodeName(eventPath()));
+    m_environment.set("DIAGNOVA_REGISTRY_FILE",
+                      QFile::encodeName(root.filePath(QStringLiteral("registry.ini"))));
+    m_environment.set("DIAGNOVA_SIM_POLL_MS", "20");
 }
 
 QString CSimulatedPhones::phonesPath() const

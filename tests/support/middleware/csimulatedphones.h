@@ -1,8 +1,8 @@
 #pragma once
 
+#include "cscopedenvironment.h"
+
 #include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,7 +18,6 @@ class CSimulatedPhones
 {
 public:
     CSimulatedPhones();
-    ~CSimulatedPhones();
     CSimulatedPhones(const CSimulatedPhones&) = delete;
     CSimulatedPhones& operator=(const CSimulatedPhones&) = delete;
 
@@ -68,10 +67,8 @@ public:
 private:
     static QByteArray phoneText(const QString& serial, const QString& model,
                                 const QString& description, const QByteArray& lines);
-    void setEnvironment(const char* name, const QByteArray& value);
 
     QTemporaryDir m_dir;
     bool m_valid = false;
-    QList<QPair<QByteArray, QByteArray>> m_saved;
-    QList<QByteArray> m_unset;
+    CScopedEnvironment m_environment;
 };
