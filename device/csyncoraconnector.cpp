@@ -290,6 +290,25 @@ bool CSyncoraConnector::findTarget(const QString& path, QChar separator, bool ho
     return true;
 }
 
+bool CSyncoraConnector::openFileSystem(const Target& target, MwHandle& fileSystem)
+{
+    const CWideString serial(target.serialNumber);
+    std::uint32_t media = MwMediaAny;
+    std::uint32_t deviceId = target.deviceId;
+    if (CONAOpenFS(serial.data(), &media, &fileSystem, &deviceId) != MwOk) {
+        qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
+        return false;
+    }
+    CONARegisterFSNotifyIF(fileSystem, MwRegister, this);
+    return true;
+}
+
+void CSyncoraConnector::closeFileSystem(MwHandle fileSystem)
+{
+    CONARegisterFSNotifyIF(fileSystem, MwUnregister, this);
+    CONACloseFS(fileSystem);
+}
+
 QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool holdLock)
 {
     if (ok)
@@ -299,14 +318,8 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
         return QByteArray();
 
     QByteArray result;
-    const CWideString serial(target.serialNumber);
-    std::uint32_t media = MwMediaAny;
     MwHandle fileSystem = 0;
-    std::uint32_t deviceId = target.deviceId;
-    if (CONAOpenFS(serial.data(), &media, &fileSystem, &deviceId) != MwOk) {
-        qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
-    } else {
-        CONARegisterFSNotifyIF(fileSystem, MwRegister, this);
+    if (openFileSystem(target, fileSystem)) {
         const CWideString folder(target.folder);
         if (CONASetCurrentFolder(fileSystem, folder.data()) != MwOk) {
             qDebug().noquote() << "Error: Could not change to target folder on device";
@@ -329,8 +342,7 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
             record.name = nullptr;
             CONAFreeFileInfoStructure(&record);
         }
-        CONARegisterFSNotifyIF(fileSystem, MwUnregister, this);
-        CONACloseFS(fileSystem);
+        closeFileSystem(fileSystem);
     }
     if (holdLock)
         m_lock.unlock();
@@ -346,14 +358,8 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
     if (!findTarget(QDir::toNativeSeparators(pcPath), QDir::separator(), holdLock, target))
         return;
 
-    const CWideString serial(target.serialNumber);
-    std::uint32_t media = MwMediaAny;
     MwHandle fileSystem = 0;
-    std::uint32_t deviceId = target.deviceId;
-    if (CONAOpenFS(serial.data(), &media, &fileSystem, &deviceId) != MwOk) {
-        qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
-    } else {
-        CONARegisterFSNotifyIF(fileSystem, MwRegister, this);
+    if (openFileSystem(target, fileSystem)) {
         const CWideString name(target.name);
         const CWideString folder(target.folder);
         const char16_t* names[] = {name.data()};
@@ -365,8 +371,7 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
         } else if (ok) {
             *ok = true;
         }
-        CONARegisterFSNotifyIF(fileSystem, MwUnregister, this);
-        CONACloseFS(fileSystem);
+        closeFileSystem(fileSystem);
     }
     if (holdLock)
         m_lock.unlock();

@@ -111,6 +111,11 @@ private:
      *  \a separator. False (lock released) when the lock is busy or nothing is selected; on
      *  true the lock is held when \a holdLock, else already released. */
     bool findTarget(const QString& path, QChar separator, bool holdLock, Target& target);
+    /** Opens the file system of \a target's phone with this connector as its progress
+     *  listener; false (and a debug message) when the phone cannot be opened. */
+    bool openFileSystem(const Target& target, MwHandle& fileSystem);
+    /** Removes the listener and closes \a fileSystem again. */
+    void closeFileSystem(MwHandle fileSystem);
 
     MwHandle m_deviceManager;
     CSyncoraDeviceMap m_devices;

@@ -14,6 +14,7 @@
 // On Linux a class identifier only names the entry of the table above.
 
 #include "devicesetup.h"
+#include "nativetext.h"
 #include "udevdeviceidentity.h"
 #include "unicodetext.h"
 
@@ -58,19 +59,6 @@ struct CDevice
 std::string text(const char* value)
 {
     return value ? std::string(value) : std::string();
-}
-
-bool equalsAsciiIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char16_t x = (a[i] >= u'A' && a[i] <= u'Z') ? a[i] + 0x20 : a[i];
-        const char16_t y = (b[i] >= u'A' && b[i] <= u'Z') ? b[i] + 0x20 : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 std::string hwdbVendor(udev_hwdb* hwdb, const std::string& modalias)
@@ -123,7 +111,7 @@ CDevice describe(udev_device* busDevice, udev_hwdb* hwdb)
             vendor = vendorOf(parent, hwdb);
     }
     if (!vendor.empty())
-        described.manufacturer = utf8ToUtf16(vendor);
+        described.manufacturer = fromUtf8(vendor);
 
     std::string bus = text(udev_device_get_subsystem(busDevice));
     if (!bus.empty()) {
@@ -135,7 +123,7 @@ CDevice describe(udev_device* busDevice, udev_hwdb* hwdb)
             id = id.substr(colon + 1);
         if (id.empty())
             id = text(udev_device_get_sysname(busDevice));
-        described.hardwareId = utf8ToUtf16(bus + "\\" + id);
+        described.hardwareId = fromUtf8(bus + "\\" + id);
     }
     return described;
 }
@@ -197,7 +185,7 @@ public:
     {
         ids.clear();
         for (const auto& known : classNames) {
-            if (equalsAsciiIgnoringCase(className, known.name)) {
+            if (equalsIgnoringCase(className, known.name)) {
                 DeviceClassId id;
                 id.data1 = static_cast<std::uint32_t>(known.kind);
                 ids.push_back(id);

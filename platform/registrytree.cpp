@@ -1,5 +1,6 @@
 #include "registrytree.h"
 
+#include "nativetext.h"
 #include "unicodetext.h"
 
 namespace Platform {
@@ -96,7 +97,7 @@ void CRegistryTree::parseLine(std::string_view line, Node*& section)
             ++m_skippedLines;
             return;
         }
-        section = addKey(utf8ToUtf16(trimmed(line.substr(1, line.size() - 2))));
+        section = addKey(fromUtf8(trimmed(line.substr(1, line.size() - 2))));
         // Values sit in keys below HKEY_LOCAL_MACHINE, never in the root itself.
         if (section == m_root.get())
             section = nullptr;
@@ -143,7 +144,7 @@ void CRegistryTree::parseLine(std::string_view line, Node*& section)
     rest = trimmed(rest);
     RegistryValue value;
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
-        value = stringValue(utf8ToUtf16(rest.substr(1, rest.size() - 2)));
+        value = stringValue(fromUtf8(rest.substr(1, rest.size() - 2)));
     } else if (startsWithIgnoringCase(rest, "dword:")) {
         std::uint32_t number = 0;
         if (!parseHexDword(trimmed(rest.substr(6)), number)) {
@@ -152,10 +153,10 @@ void CRegistryTree::parseLine(std::string_view line, Node*& section)
         }
         value = dwordValue(number);
     } else {
-        value = stringValue(utf8ToUtf16(rest));
+        value = stringValue(fromUtf8(rest));
     }
 
-    const std::u16string valueName = utf8ToUtf16(name);
+    const std::u16string valueName = fromUtf8(name);
     for (auto& entry : section->values) {
         if (equalsIgnoringCase(entry.first, valueName)) {
             entry.second = std::move(value);

@@ -192,13 +192,20 @@ std::int32_t CSimMiddleware::openDM(MwHandle* handle)
     return 0;
 }
 
-std::int32_t CSimMiddleware::closeDM(MwHandle handle)
+std::unique_lock<Platform::CNativeMutex> CSimMiddleware::holdDeviceNotices()
 {
-    const bool onScanner = Platform::currentNativeThreadId() == m_scannerThreadId.load();
+    // Waiting for a call in progress makes sure no listener is called once the caller returns;
+    // on the scanner's own thread (a listener unregistering itself) there is nothing to wait for.
     std::unique_lock<Platform::CNativeMutex> dispatch(m_dmNotifyMutex, std::defer_lock);
-    if (!onScanner) {
+    if (Platform::currentNativeThreadId() != m_scannerThreadId.load()) {
         dispatch.lock();
     }
+    return dispatch;
+}
+
+std::int32_t CSimMiddleware::closeDM(MwHandle handle)
+{
+    const auto dispatch = holdDeviceNotices();
     Lock lock(m_mutex);
     if (!m_users[DeviceManagement]) {
         return SimErrorNotInitialized;
@@ -215,13 +222,7 @@ std::int32_t CSimMiddleware::registerDMNotify(MwHandle handle, std::uint32_t sta
     if (state == MwRegister && !notify) {
         return SimErrorInvalidParameter;
     }
-    // Waiting for a call in progress makes sure the interface is not called once this returns;
-    // on the scanner's own thread (a listener unregistering itself) there is nothing to wait for.
-    const bool onScanner = Platform::currentNativeThreadId() == m_scannerThreadId.load();
-    std::unique_lock<Platform::CNativeMutex> dispatch(m_dmNotifyMutex, std::defer_lock);
-    if (!onScanner) {
-        dispatch.lock();
-    }
+    const auto dispatch = holdDeviceNotices();
     Lock lock(m_mutex);
     if (!m_users[DeviceManagement]) {
         return SimErrorNotInitialized;
@@ -247,11 +248,8 @@ std::int32_t CSimMiddleware::deviceCount(MwHandle handle, std::uint32_t* count)
         return SimErrorInvalidParameter;
     }
     Lock lock(m_mutex);
-    if (!m_users[DeviceManagement]) {
-        return SimErrorNotInitialized;
-    }
-    if (!m_deviceManagers.count(handle)) {
-        return SimErrorInvalidHandle;
+    if (const std::int32_t result = checkDeviceManager(handle)) {
+        return result;
     }
     *count = std::uint32_t(m_phones.size());
     return 0;
@@ -265,11 +263,8 @@ std::int32_t CSimMiddleware::devices(MwHandle handle, std::uint32_t* count, MwDe
     std::vector<CSimPhone> phones;
     {
         Lock lock(m_mutex);
-        if (!m_users[DeviceManagement]) {
-            return SimErrorNotInitialized;
-        }
-        if (!m_deviceManagers.count(handle)) {
-            return SimErrorInvalidHandle;
+        if (const std::int32_t result = checkDeviceManager(handle)) {
+            return result;
         }
         phones = m_phones;
     }
@@ -288,11 +283,8 @@ std::int32_t CSimMiddleware::device(MwHandle handle, const char16_t* serialNumbe
     }
     {
         Lock lock(m_mutex);
-        if (!m_users[DeviceManagement]) {
-            return SimErrorNotInitialized;
-        }
-        if (!m_deviceManagers.count(handle)) {
-            return SimErrorInvalidHandle;
+        if (const std::int32_t result = checkDeviceManager(handle)) {
+            return result;
         }
     }
     CSimPhone phone;
@@ -371,11 +363,8 @@ std::int32_t CSimMiddleware::deviceInfo(MwHandle handle, const char16_t* serialN
     }
     {
         Lock lock(m_mutex);
-        if (!m_users[DeviceManagement]) {
-            return SimErrorNotInitialized;
-        }
-        if (!m_deviceManagers.count(handle)) {
-            return SimErrorInvalidHandle;
+        if (const std::int32_t result = checkDeviceManager(handle)) {
+            return result;
         }
     }
     CSimPhone phone;
@@ -413,14 +402,19 @@ std::int32_t CSimMiddleware::freeDeviceInfo(std::uint32_t kind, MwDeviceInfo* in
 std::int32_t CSimMiddleware::refreshDeviceList(MwHandle handle)
 {
     Lock lock(m_mutex);
-    if (!m_users[DeviceManagement]) {
-        return SimErrorNotInitialized;
-    }
-    if (!m_deviceManagers.count(handle)) {
-        return SimErrorInvalidHandle;
+    if (const std::int32_t result = checkDeviceManager(handle)) {
+        return result;
     }
     Platform::setNativeEvent(m_refreshNow);
     return 0;
+}
+
+std::int32_t CSimMiddleware::checkDeviceManager(MwHandle handle) const
+{
+    if (!m_users[DeviceManagement]) {
+        return SimErrorNotInitialized;
+    }
+    return m_deviceManagers.count(handle) ? 0 : SimErrorInvalidHandle;
 }
 
 bool CSimMiddleware::findPhone(const std::u16string& serialNumber, std::uint32_t deviceId,
@@ -551,6 +545,12 @@ std::int32_t CSimMiddleware::fileSystem(MwHandle handle, FileSystemPointer& stat
     return findPhone(state->serialNumber, state->deviceId, phone) ? 0 : SimErrorNotConnected;
 }
 
+std::u16string CSimMiddleware::currentFolder(const FileSystemPointer& state)
+{
+    Lock lock(m_mutex);
+    return state->currentFolder;
+}
+
 bool CSimMiddleware::notifyProgress(const FileSystemPointer& state, std::uint32_t operation,
                                     int percent)
 {
@@ -573,11 +573,7 @@ std::int32_t CSimMiddleware::setCurrentFolder(MwHandle handle, const char16_t* f
     if (const std::int32_t result = fileSystem(handle, state, phone)) {
         return result;
     }
-    std::u16string current;
-    {
-        Lock lock(m_mutex);
-        current = state->currentFolder;
-    }
+    const std::u16string current = currentFolder(state);
     std::filesystem::path host;
     std::u16string normal;
     if (const std::int32_t result =
@@ -609,21 +605,10 @@ std::int32_t CSimMiddleware::readFile(MwHandle handle, MwFileInfo* file, std::ui
     if (const std::int32_t result = fileSystem(handle, state, phone)) {
         return result;
     }
-    std::u16string path;
-    {
-        Lock lock(m_mutex);
-        path = state->currentFolder;
-    }
-    if (folder && *folder) {
-        path = folder;
-    }
+    const std::u16string current = currentFolder(state);
+    std::u16string path = folder && *folder ? std::u16string(folder) : current;
     if (path.empty() || (path.back() != u'\\' && path.back() != u'/')) {
         path += u'\\';
-    }
-    std::u16string current;
-    {
-        Lock lock(m_mutex);
-        current = state->currentFolder;
     }
     std::filesystem::path host;
     std::u16string normal;
@@ -682,11 +667,7 @@ std::int32_t CSimMiddleware::installApplication(MwHandle handle, std::uint32_t f
     if (const std::int32_t result = fileSystem(handle, state, phone)) {
         return result;
     }
-    std::u16string current;
-    {
-        Lock lock(m_mutex);
-        current = state->currentFolder;
-    }
+    const std::u16string current = currentFolder(state);
     const CSimFileSystem phoneFiles(phone.folder());
     std::filesystem::path target;
     std::u16string normal;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,16 @@ private:
     ~CSimMiddleware();
 
     bool isInitialized(Module module);
+    /** 0 when the device management is initialised and \a handle is one of its device
+     *  managers, else the error; called with m_mutex held. */
+    std::int32_t checkDeviceManager(MwHandle handle) const;
     /** The plugged phone with \a serialNumber, or reached by \a deviceId when that is not 0. */
     bool findPhone(const std::u16string& serialNumber, std::uint32_t deviceId, CSimPhone& phone);
     /** The file system of \a handle with its phone, if the phone is still reachable. */
     std::int32_t fileSystem(MwHandle handle, FileSystemPointer& state, CSimPhone& phone);
+    std::u16string currentFolder(const FileSystemPointer& state);
+    /** Holds the device notices, unless called from a notice on the scanner's thread. */
+    std::unique_lock<Platform::CNativeMutex> holdDeviceNotices();
     void fillDevice(MwDevice& record, const CSimPhone& phone);
     void clearDevice(MwDevice& record);
     bool notifyProgress(const FileSystemPointer& state, std::uint32_t operation, int percent);

@@ -4,10 +4,15 @@
 #include "nativetext.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
 namespace {
 
 constexpr std::size_t MaxValueLength = 256;
+// Description files are small; anything bigger is not one.
+constexpr std::uintmax_t MaxDescriptionSize = 64 * 1024;
 
 std::string trimmed(const std::string& text)
 {
@@ -172,4 +177,22 @@ bool CSimPhone::operator==(const CSimPhone& other) const
            m_manufacturer == other.m_manufacturer && m_model == other.m_model &&
            m_description == other.m_description && m_hasDescription == other.m_hasDescription &&
            m_connections == other.m_connections && m_bluetoothStacks == other.m_bluetoothStacks;
+}
+
+bool CSimPhone::readDescriptionFile(const std::filesystem::path& folder, std::string& text)
+{
+    const std::filesystem::path path = folder / descriptionFileName();
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > MaxDescriptionSize) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
 }

@@ -66,6 +66,9 @@ public:
 
     /** Name of the description file in a phone folder. */
     static const char* descriptionFileName() { return "phone.conf"; }
+    /** Reads the description file of the phone folder \a folder into \a text; false when it
+     *  cannot be read or is larger than any description. */
+    static bool readDescriptionFile(const std::filesystem::path& folder, std::string& text);
 
 private:
     std::u16string m_serialNumber;

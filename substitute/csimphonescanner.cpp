@@ -2,32 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 namespace {
-
-// Description files are small; anything bigger is not one.
-constexpr std::uintmax_t MaxDescriptionSize = 64 * 1024;
-
-bool readSmallFile(const std::filesystem::path& path, std::string& text)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > MaxDescriptionSize) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
-    return true;
-}
 
 std::filesystem::path environmentPath(const char* name)
 {
@@ -69,7 +47,7 @@ std::vector<CSimPhone> CSimPhoneScanner::scan(const std::filesystem::path& phone
     for (const auto& folder : folders) {
         const std::string name = folder.filename().u8string();
         std::string text;
-        if (!readSmallFile(folder / CSimPhone::descriptionFileName(), text)) {
+        if (!CSimPhone::readDescriptionFile(folder, text)) {
             report(name, "", "the description file cannot be read or is too large");
         } else {
             CSimPhone phone;

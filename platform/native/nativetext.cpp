@@ -40,7 +40,7 @@ void appendUtf16(std::u16string& out, char32_t c)
 
 } // namespace
 
-std::string toUtf8(const std::u16string& text)
+std::string toUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -59,7 +59,7 @@ std::string toUtf8(const std::u16string& text)
     return out;
 }
 
-std::u16string fromUtf8(const std::string& text)
+std::u16string fromUtf8(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());

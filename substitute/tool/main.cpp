@@ -60,18 +60,6 @@ bool isPlainFolderName(const std::string& name)
            name.find('\\') == std::string::npos && name.find(':') == std::string::npos;
 }
 
-bool readText(const fs::path& file, std::string& text)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
-    return true;
-}
-
 const char* mediumName(std::uint32_t media)
 {
     switch (media & 0xFF) {
@@ -176,7 +164,7 @@ int change(const fs::path& phones, const std::string& name, const std::vector<st
 {
     const fs::path file = phones / name / CSimPhone::descriptionFileName();
     std::string text;
-    if (!isPlainFolderName(name) || !readText(file, text)) {
+    if (!isPlainFolderName(name) || !CSimPhone::readDescriptionFile(phones / name, text)) {
         std::fprintf(stderr, "diagnova-sim: no plugged phone %s\n", name.c_str());
         return 1;
     }

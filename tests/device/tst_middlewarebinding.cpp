@@ -1,4 +1,4 @@
-#include "csimphonesfixture.h"
+#include "csimulatedphones.h"
 #include "middlewareapi.h"
 
 #include "nativeevent.h"
@@ -162,16 +162,16 @@ private slots:
     void callsDuringReleaseAndReload();
 
 private:
-    std::unique_ptr<CSimPhonesFixture> m_fixture;
+    std::unique_ptr<CSimulatedPhones> m_fixture;
 };
 
 void tst_MiddlewareBinding::init()
 {
-    m_fixture = std::make_unique<CSimPhonesFixture>();
+    m_fixture = std::make_unique<CSimulatedPhones>();
     QVERIFY(m_fixture->isValid());
-    QVERIFY(m_fixture->addPhone(
-        QStringLiteral("ada"),
-        CSimPhonesFixture::description(QStringLiteral("004401"), "connection = usb, 1001\n")));
+    QVERIFY(m_fixture->plug(QStringLiteral("ada"),
+                            CSimulatedPhones::descriptionWithLines(QStringLiteral("004401"),
+                                                                   "connection = usb, 1001\n")));
 }
 
 void tst_MiddlewareBinding::cleanup()
@@ -200,7 +200,7 @@ void tst_MiddlewareBinding::libraryChoice_data()
     QTest::addColumn<int>("version");
 
     QTest::newRow("registry names a library")
-        << CSimPhonesFixture::registryNaming(CSimPhonesFixture::stubLibrary("partial")) << 7;
+        << CSimulatedPhones::registryNaming(CSimulatedPhones::stubLibrary("partial")) << 7;
     QTest::newRow("no key") << QByteArray() << 30;
     QTest::newRow("no value") << QByteArray("[SOFTWARE\\Tethra\\API]\nFSAPI=/x/libfs.so\n") << 30;
     QTest::newRow("empty value") << QByteArray("[SOFTWARE\\Tethra\\API]\nDMAPI=\n") << 30;
@@ -220,7 +220,7 @@ void tst_MiddlewareBinding::libraryChoice()
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
     QCOMPARE(DMAPI_GetAPIVersion(), version);
     QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
-    QVERIFY(!isLoaded(CSimPhonesFixture::substituteLibrary()));
+    QVERIFY(!isLoaded(CSimulatedPhones::substituteLibrary()));
 }
 
 void tst_MiddlewareBinding::missingLibrary()
@@ -240,8 +240,8 @@ void tst_MiddlewareBinding::missingLibrary()
 
 void tst_MiddlewareBinding::countsUsers()
 {
-    const QString library = CSimPhonesFixture::substituteLibrary();
-    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    const QString library = CSimulatedPhones::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(library)));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
 
@@ -263,7 +263,7 @@ void tst_MiddlewareBinding::countsUsers()
 void tst_MiddlewareBinding::missingExport()
 {
     QVERIFY(m_fixture->writeRegistry(
-        CSimPhonesFixture::registryNaming(CSimPhonesFixture::stubLibrary("partial"))));
+        CSimulatedPhones::registryNaming(CSimulatedPhones::stubLibrary("partial"))));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
     MwHandle manager = 0;
     QCOMPARE(CONAOpenDM(&manager), MwErrorFunctionNotFound);
@@ -272,7 +272,7 @@ void tst_MiddlewareBinding::missingExport()
 
     // The substitute leaves out functions the program never calls.
     QVERIFY(m_fixture->writeRegistry(
-        CSimPhonesFixture::registryNaming(CSimPhonesFixture::substituteLibrary())));
+        CSimulatedPhones::registryNaming(CSimulatedPhones::substituteLibrary())));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
     QCOMPARE(CONAOpenDM(&manager), MwOk);
     QCOMPARE(CONASetDeviceListOption(manager, 0, nullptr), MwErrorFunctionNotFound);
@@ -281,8 +281,8 @@ void tst_MiddlewareBinding::missingExport()
 
 void tst_MiddlewareBinding::libraryWithoutInitializeIsUnloaded()
 {
-    const QString stub = CSimPhonesFixture::stubLibrary("noinit");
-    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(stub)));
+    const QString stub = CSimulatedPhones::stubLibrary("noinit");
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(stub)));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwErrorFunctionNotFound);
     QVERIFY(!isLoaded(stub));
     QCOMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
@@ -291,8 +291,8 @@ void tst_MiddlewareBinding::libraryWithoutInitializeIsUnloaded()
 
 void tst_MiddlewareBinding::failingInitializeUnloads()
 {
-    const QString stub = CSimPhonesFixture::stubLibrary("failing");
-    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(stub)));
+    const QString stub = CSimulatedPhones::stubLibrary("failing");
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(stub)));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), -42);
     QVERIFY(!isLoaded(stub));
     QCOMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
@@ -300,7 +300,7 @@ void tst_MiddlewareBinding::failingInitializeUnloads()
 
     // Nothing of the failed attempt stays behind.
     QVERIFY(m_fixture->writeRegistry(
-        CSimPhonesFixture::registryNaming(CSimPhonesFixture::substituteLibrary())));
+        CSimulatedPhones::registryNaming(CSimulatedPhones::substituteLibrary())));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
     QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
     QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
@@ -308,8 +308,8 @@ void tst_MiddlewareBinding::failingInitializeUnloads()
 
 void tst_MiddlewareBinding::releaseAndReload()
 {
-    const QString library = CSimPhonesFixture::substituteLibrary();
-    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    const QString library = CSimulatedPhones::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(library)));
     // An older version than the default, to see that the reload uses the saved one.
     for (const Module& module : modules) {
         QCOMPARE(module.initialize(29, nullptr), MwOk);
@@ -344,8 +344,8 @@ void tst_MiddlewareBinding::releaseAndReload()
 
 void tst_MiddlewareBinding::terminateWhileReleased()
 {
-    const QString library = CSimPhonesFixture::substituteLibrary();
-    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    const QString library = CSimulatedPhones::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(library)));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
     QVERIFY(signalEvent(MwReleaseEventName));
     QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
@@ -361,8 +361,8 @@ void tst_MiddlewareBinding::terminateWhileReleased()
 
 void tst_MiddlewareBinding::callsDuringReleaseAndReload()
 {
-    const QString library = CSimPhonesFixture::substituteLibrary();
-    QVERIFY(m_fixture->writeRegistry(CSimPhonesFixture::registryNaming(library)));
+    const QString library = CSimulatedPhones::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(library)));
     QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
 
     // Callers keep calling while the library goes away and comes back; each call either works

@@ -1,3 +1,4 @@
+#include "connectorchecks.h"
 #include "csimulatedphones.h"
 #include "csyncoraclient.h"
 #include "csyncoraconnector.h"
@@ -8,33 +9,6 @@
 #include <QThread>
 
 #include <memory>
-
-namespace {
-
-QString describe(const CSyncoraDeviceSelection& selection)
-{
-    if (!selection.isValid())
-        return QStringLiteral("invalid");
-    return selection.serialNumber() + QLatin1Char('/') +
-           QString::number(selection.connectionType());
-}
-
-/** Can a thread that holds no lock read the connector right now? */
-bool otherThreadCanRead(CSyncoraConnector* connector)
-{
-    bool locked = false;
-    std::unique_ptr<QThread> probe(QThread::create([&] {
-        QReadWriteLock* lock = nullptr;
-        connector->tryCurrentSelection(&lock, &locked);
-        if (locked)
-            lock->unlock();
-    }));
-    probe->start();
-    probe->wait();
-    return locked;
-}
-
-} // namespace
 
 /** Writes down, on the main thread, what the connector's thread signals. */
 class CSignalRecorder : public QObject
@@ -171,8 +145,8 @@ void TestSyncoraClient::missingMiddleware()
 void TestSyncoraClient::openUnwinds_data()
 {
     QTest::addColumn<QString>("library");
-    QTest::newRow("device management fails to start") << QString(DIAGNOVA_STUB_FAILING);
-    QTest::newRow("no file-system module") << QString(DIAGNOVA_STUB_PARTIAL);
+    QTest::newRow("device management fails to start") << CSimulatedPhones::stubLibrary("failing");
+    QTest::newRow("no file-system module") << CSimulatedPhones::stubLibrary("partial");
 }
 
 void TestSyncoraClient::openUnwinds()

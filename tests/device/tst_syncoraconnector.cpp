@@ -1,4 +1,5 @@
 #include "cmiddlewaresession.h"
+#include "connectorchecks.h"
 #include "csimulatedphones.h"
 #include "csyncoraconnector.h"
 #include "csyncoradevice.h"
@@ -15,14 +16,6 @@
 #include <memory>
 
 namespace {
-
-QString describe(const CSyncoraDeviceSelection& selection)
-{
-    if (!selection.isValid())
-        return QStringLiteral("invalid");
-    return selection.serialNumber() + QLatin1Char('/') +
-           QString::number(selection.connectionType());
-}
 
 const QString LogPath = QStringLiteral("C:\\Data\\Diagnova\\diagnova_log_A1.xml");
 

@@ -225,10 +225,24 @@ private Q_SLOTS:
             content->addItem(path, new CLogItem(QStringLiteral("item"), QString::number(depth)));
             content->addItem(path, new CLogItem(QStringLiteral("item"), QString::number(-depth)));
         }
+        // Each level holds its two items and then the next level.
+        const CLogItem* node = content->rootItem();
+        for (int depth = 0; depth < 200; ++depth) {
+            QVERIFY(node && !node->children().isEmpty());
+            node = node->children().constLast();
+            QCOMPARE(node->name(), QStringLiteral("level %1").arg(depth));
+        }
+        QCOMPARE(childNames(node), QStringList({QStringLiteral("item"), QStringLiteral("item")}));
+        QCOMPARE(node->children().constLast()->value(), QStringLiteral("-199"));
+
         content->setValid(true);
         content->clear();
+        QVERIFY(content->isEmpty());
+        QVERIFY(content->rootItem() == nullptr);
         for (int i = 0; i < 100; ++i)
             content->addItem({QStringLiteral("wide")}, new CLogItem(QString::number(i), QString()));
+        QCOMPARE(childNames(content->rootItem()), QStringList({QStringLiteral("wide")}));
+        QCOMPARE(content->rootItem()->children().constFirst()->children().size(), 100);
         delete content;
     }
 };

@@ -6,6 +6,7 @@
 #include "cplaintextlogexporthandler.h"
 #include "export/creportfixture.h"
 #include "logstatus.h"
+#include "progresssteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,14 +109,6 @@ void whenStarted(CBlockingSource& source, QObject* context, std::function<void()
     timer->start();
 }
 
-QList<int> values(const QSignalSpy& spy)
-{
-    QList<int> result;
-    for (const QList<QVariant>& args : spy)
-        result << args.first().toInt();
-    return result;
-}
-
 QString documentOf(CLogSource& source)
 {
     const QString* document = source.content()->document();
@@ -171,7 +164,7 @@ private Q_SLOTS:
         for (int k = 1; k <= updexReported; ++k)
             expected << 12 + n + k;
         expected << 14 + n;
-        QCOMPARE(values(spy), expected);
+        QCOMPARE(progressSteps(spy), expected);
         QCOMPARE(processor.stepOffset(), 0);
         QVERIFY(!processor.findChild<CLogRetrievalThread*>());
     }
@@ -295,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(abortReturned);
         QCOMPARE(slow.finished.load(), 0);
         QCOMPARE(last.runs.load(), 0);
-        QCOMPARE(values(progress).constLast(), 4);
+        QCOMPARE(progressSteps(progress).constLast(), 4);
         QCOMPARE(first.aborts.load(), 1);
         QCOMPARE(last.aborts.load(), 1);
 

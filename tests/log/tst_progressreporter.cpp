@@ -1,5 +1,6 @@
 #include "clogcontent.h"
 #include "clogsource.h"
+#include "progresssteps.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -64,10 +65,7 @@ private Q_SLOTS:
         source.setStepOffset(14);
         QSignalSpy spy(&source, &CProgressReporter::progressChanged);
         source.retrieve();
-        QList<int> steps;
-        for (const QList<QVariant>& args : std::as_const(spy))
-            steps << args.first().toInt();
-        QCOMPARE(steps, (QList<int>{15, 16, 17}));
+        QCOMPARE(progressSteps(spy), (QList<int>{15, 16, 17}));
     }
 
     void setStepIsASlot()

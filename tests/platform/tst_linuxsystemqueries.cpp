@@ -1,6 +1,7 @@
 // The Linux answers of the system queries, on this machine: each query either fails or gives
 // the fact that Linux itself reports.
 
+#include "cscopedenvironment.h"
 #include "systemqueries.h"
 
 #include <QDateTime>
@@ -40,30 +41,6 @@ QString shellFolder(std::int32_t csidl)
     std::u16string path;
     return queries().shellFolderPath(csidl, path) ? QString::fromStdU16String(path) : QString();
 }
-
-// Keeps an environment variable as it was.
-class CEnvironmentGuard
-{
-public:
-    explicit CEnvironmentGuard(const char* name)
-        : m_name(name)
-        , m_set(qEnvironmentVariableIsSet(name))
-        , m_value(qgetenv(name))
-    {
-    }
-    ~CEnvironmentGuard()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_set;
-    QByteArray m_value;
-};
 
 constexpr const char* printNumbersArgument = "--print-default-numbers";
 
@@ -133,10 +110,9 @@ void tst_LinuxSystemQueries::systemInfo()
 
 void tst_LinuxSystemQueries::environment()
 {
-    CEnvironmentGuard guardSet("DIAGNOVA_TEST_VALUE");
-    CEnvironmentGuard guardEmpty("DIAGNOVA_TEST_EMPTY");
-    qputenv("DIAGNOVA_TEST_VALUE", QStringLiteral("Grüße, 1").toUtf8());
-    qputenv("DIAGNOVA_TEST_EMPTY", QByteArray());
+    CScopedEnvironment environment;
+    environment.set("DIAGNOVA_TEST_VALUE", QStringLiteral("Grüße, 1").toUtf8());
+    environment.set("DIAGNOVA_TEST_EMPTY", QByteArray());
     qunsetenv("DIAGNOVA_TEST_UNSET");
 
     std::u16string value;
@@ -321,8 +297,8 @@ void tst_LinuxSystemQueries::timeZoneFromEnvironment()
 
     if (!QTimeZone(tz).isValid())
         QSKIP("this machine has no time zone data for the zone");
-    CEnvironmentGuard guard("TZ");
-    qputenv("TZ", tz);
+    CScopedEnvironment environment;
+    environment.set("TZ", tz);
     if (QTimeZone::systemTimeZoneId() != tz)
         QSKIP("Qt does not follow TZ here");
 
@@ -395,14 +371,11 @@ void tst_LinuxSystemQueries::shellFoldersFromXdg()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    CEnvironmentGuard guardHome("HOME");
-    CEnvironmentGuard guardConfig("XDG_CONFIG_HOME");
-    CEnvironmentGuard guardData("XDG_DATA_HOME");
-    CEnvironmentGuard guardCache("XDG_CACHE_HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CACHE_HOME");
+    CScopedEnvironment environment;
+    environment.set("HOME", QFile::encodeName(home.path()));
+    environment.unset("XDG_CONFIG_HOME");
+    environment.unset("XDG_DATA_HOME");
+    environment.unset("XDG_CACHE_HOME");
 
     QDir dir(home.path());
     for (const char* folder : {".config/autostart", ".local/share/applications", ".cache",
@@ -433,13 +406,13 @@ void tst_LinuxSystemQueries::shellFoldersFromXdg()
 
 void tst_LinuxSystemQueries::commonAppData()
 {
-    CEnvironmentGuard guard("DIAGNOVA_COMMON_APPDATA");
+    CScopedEnvironment environment;
     QTemporaryDir shared;
-    qputenv("DIAGNOVA_COMMON_APPDATA", QFile::encodeName(shared.path() + "/"));
+    environment.set("DIAGNOVA_COMMON_APPDATA", QFile::encodeName(shared.path() + "/"));
     QCOMPARE(shellFolder(0x23), shared.path());
-    qputenv("DIAGNOVA_COMMON_APPDATA", QFile::encodeName(shared.path() + "/missing"));
+    environment.set("DIAGNOVA_COMMON_APPDATA", QFile::encodeName(shared.path() + "/missing"));
     QCOMPARE(shellFolder(0x23), QString());
-    qunsetenv("DIAGNOVA_COMMON_APPDATA");
+    environment.unset("DIAGNOVA_COMMON_APPDATA");
     QCOMPARE(shellFolder(0x23), QFileInfo(QStringLiteral("/var/lib")).isDir()
                                     ? QStringLiteral("/var/lib")
                                     : QString());

@@ -1,4 +1,4 @@
-#include "csimphonesfixture.h"
+#include "csimulatedphones.h"
 #include "middlewareapi.h"
 
 #include "nativeevent.h"
@@ -23,7 +23,7 @@ struct Run
 Run runTool(const QStringList& arguments)
 {
     QProcess process;
-    process.start(CSimPhonesFixture::simTool(), arguments);
+    process.start(CSimulatedPhones::simTool(), arguments);
     Run run;
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -62,20 +62,17 @@ private slots:
     void probeSeesThePhones();
 
 private:
-    QString phone(const QString& folder) const
-    {
-        return m_fixture->phonesPath() + QLatin1Char('/') + folder;
-    }
-    std::unique_ptr<CSimPhonesFixture> m_fixture;
+    QString phone(const QString& folder) const { return m_fixture->phonePath(folder); }
+    std::unique_ptr<CSimulatedPhones> m_fixture;
 };
 
 void tst_SimTool::init()
 {
-    m_fixture = std::make_unique<CSimPhonesFixture>();
+    m_fixture = std::make_unique<CSimulatedPhones>();
     QVERIFY(m_fixture->isValid());
-    QVERIFY(m_fixture->addPhone(
-        QStringLiteral("ada"),
-        CSimPhonesFixture::description(QStringLiteral("004401"), "connection = usb, 1001\n")));
+    QVERIFY(m_fixture->plug(QStringLiteral("ada"),
+                            CSimulatedPhones::descriptionWithLines(QStringLiteral("004401"),
+                                                                   "connection = usb, 1001\n")));
 }
 
 void tst_SimTool::cleanup()
@@ -85,9 +82,9 @@ void tst_SimTool::cleanup()
 
 void tst_SimTool::listsPluggedAndUnpluggedPhones()
 {
-    QVERIFY(m_fixture->addPhone(QStringLiteral("ben"),
-                                CSimPhonesFixture::description(QStringLiteral("004402"))));
-    QVERIFY(m_fixture->addPhone(QStringLiteral("zed"), "broken"));
+    QVERIFY(m_fixture->plug(QStringLiteral("ben"),
+                            CSimulatedPhones::descriptionWithLines(QStringLiteral("004402"))));
+    QVERIFY(m_fixture->plug(QStringLiteral("zed"), "broken"));
     QVERIFY(runTool({QStringLiteral("unplug"), QStringLiteral("ben")}).exitCode == 0);
 
     const Run run = runTool({QStringLiteral("list")});
@@ -118,7 +115,7 @@ void tst_SimTool::plugCopiesAPhoneFolder()
     QVERIFY(QDir().mkpath(source + QStringLiteral("/fs/C/Data")));
     QFile description(source + QStringLiteral("/phone.conf"));
     QVERIFY(description.open(QIODevice::WriteOnly));
-    description.write(CSimPhonesFixture::description(QStringLiteral("004403")));
+    description.write(CSimulatedPhones::descriptionWithLines(QStringLiteral("004403")));
     description.close();
     QFile data(source + QStringLiteral("/fs/C/Data/x.xml"));
     QVERIFY(data.open(QIODevice::WriteOnly));
@@ -193,7 +190,7 @@ void tst_SimTool::signalsReleaseAndReload()
 void tst_SimTool::probeSeesThePhones()
 {
     QVERIFY(m_fixture->writeRegistry(
-        CSimPhonesFixture::registryNaming(CSimPhonesFixture::substituteLibrary())));
+        CSimulatedPhones::registryNaming(CSimulatedPhones::substituteLibrary())));
     const Run run = runTool({QStringLiteral("probe")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("1 device(s)") && run.out.contains("004401"), run.out.constData());

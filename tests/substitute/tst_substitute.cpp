@@ -1,4 +1,4 @@
-#include "csimphonesfixture.h"
+#include "csimulatedphones.h"
 #include "middlewareapi.h"
 #include "simresults.h"
 
@@ -80,7 +80,7 @@ QString text(const char16_t* wide)
 
 std::int32_t outstandingAllocations()
 {
-    void* library = dlopen(QFile::encodeName(CSimPhonesFixture::substituteLibrary()).constData(),
+    void* library = dlopen(QFile::encodeName(CSimulatedPhones::substituteLibrary()).constData(),
                            RTLD_NOW | RTLD_NOLOAD);
     if (!library) {
         return -1;
@@ -153,21 +153,21 @@ private:
     void start();
     MwHandle openFileSystem(const char16_t* serial, std::uint32_t deviceId = 0);
 
-    std::unique_ptr<CSimPhonesFixture> m_fixture;
+    std::unique_ptr<CSimulatedPhones> m_fixture;
     MwHandle m_manager = 0;
 };
 
 void tst_Substitute::init()
 {
-    m_fixture = std::make_unique<CSimPhonesFixture>();
+    m_fixture = std::make_unique<CSimulatedPhones>();
     QVERIFY(m_fixture->isValid());
     QVERIFY(m_fixture->writeRegistry(
-        CSimPhonesFixture::registryNaming(CSimPhonesFixture::substituteLibrary())));
-    QVERIFY(m_fixture->addPhone(
-        QStringLiteral("ada"),
-        CSimPhonesFixture::description(QStringLiteral("004401"),
-                                       "connection = usb, 1001\nconnection = bluetooth, 1002\n"
-                                       "bluetoothStack = active, Stack one\n")));
+        CSimulatedPhones::registryNaming(CSimulatedPhones::substituteLibrary())));
+    QVERIFY(m_fixture->plug(QStringLiteral("ada"),
+                            CSimulatedPhones::descriptionWithLines(
+                                QStringLiteral("004401"),
+                                "connection = usb, 1001\nconnection = bluetooth, 1002\n"
+                                "bluetoothStack = active, Stack one\n")));
 }
 
 void tst_Substitute::start()
@@ -203,9 +203,9 @@ MwHandle tst_Substitute::openFileSystem(const char16_t* serial, std::uint32_t de
 
 void tst_Substitute::devicesFromPhoneFolders()
 {
-    QVERIFY(m_fixture->addPhone(QStringLiteral("ben"),
-                                "serial = 004402\nfriendlyName = Ben\nmanufacturer = Trovane\n"
-                                "model = B-2\nconnection = bluetooth, 2001\n"));
+    QVERIFY(m_fixture->plug(QStringLiteral("ben"),
+                            "serial = 004402\nfriendlyName = Ben\nmanufacturer = Trovane\n"
+                            "model = B-2\nconnection = bluetooth, 2001\n"));
     start();
     std::uint32_t count = 0;
     QCOMPARE(CONAGetDeviceCount(m_manager, &count), MwOk);
@@ -258,7 +258,7 @@ void tst_Substitute::damagedDescriptionIsSkipped_data()
         << QByteArray("serial = 1\nconnection = usb\n") << QByteArray("line 2");
     QTest::newRow("unknown key") << QByteArray("serial = 1\ncolour = red\n")
                                  << QByteArray("unknown key");
-    QTest::newRow("same serial") << CSimPhonesFixture::description(QStringLiteral("004401"))
+    QTest::newRow("same serial") << CSimulatedPhones::descriptionWithLines(QStringLiteral("004401"))
                                  << QByteArray("same serial");
     QTest::newRow("same device ID")
         << QByteArray("serial = 7\nconnection = serial, 1001\n") << QByteArray("device ID 1001");
@@ -269,7 +269,7 @@ void tst_Substitute::damagedDescriptionIsSkipped()
 {
     QFETCH(QByteArray, description);
     QFETCH(QByteArray, reason);
-    QVERIFY(m_fixture->addPhone(QStringLiteral("zed"), description));
+    QVERIFY(m_fixture->plug(QStringLiteral("zed"), description));
     CStderrCapture capture;
     start();
     std::uint32_t count = 0;
@@ -289,20 +289,20 @@ void tst_Substitute::notificationsComeFromItsOwnThread()
     CDeviceListener listener;
     QCOMPARE(CONARegisterDMNotifyIF(m_manager, MwRegister, &listener), MwOk);
 
-    QVERIFY(m_fixture->addPhone(QStringLiteral("ben"),
-                                CSimPhonesFixture::description(QStringLiteral("004402"))));
+    QVERIFY(m_fixture->plug(QStringLiteral("ben"),
+                            CSimulatedPhones::descriptionWithLines(QStringLiteral("004402"))));
     QTRY_COMPARE(listener.notices(), QStringList{QStringLiteral("added 004402")});
     // The record is there by the time the notice arrives.
     MwDevice record = {};
     QCOMPARE(CONAGetDevice(m_manager, u"004402", &record), MwOk);
     QCOMPARE(CONAFreeDeviceStructure(1, &record), MwOk);
 
-    QVERIFY(m_fixture->addPhone(
+    QVERIFY(m_fixture->plug(
         QStringLiteral("ben"),
-        CSimPhonesFixture::description(QStringLiteral("004402"), "connection = usb, 5\n")));
+        CSimulatedPhones::descriptionWithLines(QStringLiteral("004402"), "connection = usb, 5\n")));
     QTRY_COMPARE(listener.notices().size(), 2);
     QCOMPARE(listener.notices().last(), QStringLiteral("changed 004402"));
-    QVERIFY(m_fixture->removePhone(QStringLiteral("ben")));
+    QVERIFY(m_fixture->unplug(QStringLiteral("ben")));
     QTRY_COMPARE(listener.notices().size(), 3);
     QCOMPARE(listener.notices().last(), QStringLiteral("removed 004402"));
     QCOMPARE(CONARefreshDeviceList(m_manager, 0), MwOk);
@@ -313,8 +313,8 @@ void tst_Substitute::notificationsComeFromItsOwnThread()
         QVERIFY(thread != QThread::currentThreadId());
     }
     QCOMPARE(CONARegisterDMNotifyIF(m_manager, MwUnregister, &listener), MwOk);
-    QVERIFY(m_fixture->addPhone(QStringLiteral("cleo"),
-                                CSimPhonesFixture::description(QStringLiteral("004403"))));
+    QVERIFY(m_fixture->plug(QStringLiteral("cleo"),
+                            CSimulatedPhones::descriptionWithLines(QStringLiteral("004403"))));
     QTest::qWait(200);
     QCOMPARE(listener.notices().size(), 4);
 }
@@ -325,8 +325,8 @@ void tst_Substitute::readReportsProgress()
     for (int i = 0; i < data.size(); ++i) {
         data[i] = char(i * 7);
     }
-    QVERIFY(m_fixture->writePhoneFile(QStringLiteral("ada"),
-                                      QStringLiteral("C:\\Data\\Big\\big.bin"), data));
+    QVERIFY(m_fixture->writeFile(QStringLiteral("ada"), QStringLiteral("C:\\Data\\Big\\big.bin"),
+                                 data));
     start();
     const MwHandle fileSystem = openFileSystem(u"004401");
     QVERIFY(fileSystem);
@@ -366,8 +366,8 @@ void tst_Substitute::readReportsProgress()
 
 void tst_Substitute::readByDeviceId()
 {
-    QVERIFY(m_fixture->writePhoneFile(QStringLiteral("ada"), QStringLiteral("C:\\Data\\a.txt"),
-                                      "hello"));
+    QVERIFY(
+        m_fixture->writeFile(QStringLiteral("ada"), QStringLiteral("C:\\Data\\a.txt"), "hello"));
     start();
     QCOMPARE(openFileSystem(u"", 4242), MwHandle(0));
     const MwHandle fileSystem = openFileSystem(u"", 1002);
@@ -407,15 +407,14 @@ void tst_Substitute::pathsLeavingThePhoneAreRefused()
 {
     QFETCH(QString, folder);
     QFETCH(QString, name);
-    QVERIFY(
-        m_fixture->writePhoneFile(QStringLiteral("ada"), QStringLiteral("C:\\Data\\a.txt"), "a"));
+    QVERIFY(m_fixture->writeFile(QStringLiteral("ada"), QStringLiteral("C:\\Data\\a.txt"), "a"));
     QFile secret(m_fixture->scratchPath() + QStringLiteral("/secret.txt"));
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("secret");
     secret.close();
-    QVERIFY(QFile::link(
-        m_fixture->scratchPath(),
-        m_fixture->phoneFilePath(QStringLiteral("ada"), QStringLiteral("C:\\Data\\out"))));
+    QVERIFY(
+        QFile::link(m_fixture->scratchPath(),
+                    m_fixture->filePath(QStringLiteral("ada"), QStringLiteral("C:\\Data\\out"))));
     start();
     const MwHandle fileSystem = openFileSystem(u"004401");
     QVERIFY(fileSystem);
@@ -457,8 +456,8 @@ void tst_Substitute::installCopiesThePackage()
     QCOMPARE(
         CONAInstallApplication(fileSystem, 1, names, MwInstallOptions, folder.c_str(), nullptr),
         MwOk);
-    QFile installed(m_fixture->phoneFilePath(QStringLiteral("ada"),
-                                             QStringLiteral("C:\\Data\\Installs\\Diagnova.sis")));
+    QFile installed(m_fixture->filePath(QStringLiteral("ada"),
+                                        QStringLiteral("C:\\Data\\Installs\\Diagnova.sis")));
     QVERIFY(installed.open(QIODevice::ReadOnly));
     QCOMPARE(installed.readAll(), package);
     QVERIFY(listener.percents.size() >= 3);
@@ -487,7 +486,7 @@ void tst_Substitute::unpluggedPhoneIsUnreachable()
     start();
     const MwHandle fileSystem = openFileSystem(u"004401");
     QVERIFY(fileSystem);
-    QVERIFY(m_fixture->removePhone(QStringLiteral("ada")));
+    QVERIFY(m_fixture->unplug(QStringLiteral("ada")));
     std::uint32_t count = 1;
     QTRY_VERIFY(CONAGetDeviceCount(m_manager, &count) == MwOk && count == 0);
     QCOMPARE(CONASetCurrentFolder(fileSystem, u"C:\\"), SimErrorNotConnected);
@@ -497,11 +496,10 @@ void tst_Substitute::unpluggedPhoneIsUnreachable()
 
 void tst_Substitute::mediaAreTheBluetoothStacks()
 {
-    QVERIFY(m_fixture->addPhone(
-        QStringLiteral("ben"),
-        CSimPhonesFixture::description(QStringLiteral("004402"),
-                                       "bluetoothStack = unavailable, Stack two\n"
-                                       "bluetoothStack = 9, Stack three\n")));
+    QVERIFY(m_fixture->plug(QStringLiteral("ben"), CSimulatedPhones::descriptionWithLines(
+                                                       QStringLiteral("004402"),
+                                                       "bluetoothStack = unavailable, Stack two\n"
+                                                       "bluetoothStack = 9, Stack three\n")));
     start();
     MwHandle media = 0;
     QCOMPARE(CONAOpenMM(&media, 0), MwOk);

@@ -2,6 +2,7 @@
 #include "clogitem.h"
 #include "cmclogsource.h"
 #include "cmiddlewaresession.h"
+#include "connectorchecks.h"
 #include "csimulatedphones.h"
 #include "csyncoraclient.h"
 #include "csyncoraconnector.h"
@@ -344,18 +345,7 @@ void TestMcLogSource::busyConnector()
     QReadWriteLock* held = nullptr;
     connector->currentSelection(&held);
     connector->refresh();
-    QTRY_VERIFY(!lockIsFree(held) && [&] {
-        bool locked = true;
-        std::unique_ptr<QThread> probe(QThread::create([&] {
-            QReadWriteLock* lock = nullptr;
-            connector->tryCurrentSelection(&lock, &locked);
-            if (locked)
-                lock->unlock();
-        }));
-        probe->start();
-        probe->wait();
-        return !locked;
-    }());
+    QTRY_VERIFY(!lockIsFree(held) && !otherThreadCanRead(connector));
     std::unique_ptr<QThread> retrieval(QThread::create([&] { source.retrieve(); }));
     retrieval->start();
     QVERIFY(retrieval->wait(30000));

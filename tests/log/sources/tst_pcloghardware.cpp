@@ -3,7 +3,7 @@
 // stand-in library whose media records the test chooses.
 
 #include "clogitem.h"
-#include "csimphonesfixture.h"
+#include "csimulatedphones.h"
 #include "fakedevicesetup.h"
 #include "hardwareitems.h"
 #include "logtreehelpers.h"
@@ -57,7 +57,7 @@ private:
     bool bindMediaManager(const QString& library, const QByteArray& phone = QByteArray());
 
     std::unique_ptr<CFakeDeviceSetup> m_setup;
-    std::unique_ptr<CSimPhonesFixture> m_phones;
+    std::unique_ptr<CSimulatedPhones> m_phones;
     bool m_bound = false;
 };
 
@@ -80,11 +80,10 @@ void TestPcLogHardware::cleanup()
 
 bool TestPcLogHardware::bindMediaManager(const QString& library, const QByteArray& phone)
 {
-    m_phones = std::make_unique<CSimPhonesFixture>();
-    if (!m_phones->isValid() ||
-        !m_phones->writeRegistry(CSimPhonesFixture::registryNaming(library)))
+    m_phones = std::make_unique<CSimulatedPhones>();
+    if (!m_phones->isValid() || !m_phones->writeRegistry(CSimulatedPhones::registryNaming(library)))
         return false;
-    if (!phone.isEmpty() && !m_phones->addPhone("phone", phone))
+    if (!phone.isEmpty() && !m_phones->plug("phone", phone))
         return false;
     m_bound = MCAPI_Initialize(MwApiVersion, nullptr) == MwOk;
     return m_bound;
@@ -232,11 +231,11 @@ void TestPcLogHardware::bluetoothWithoutMiddleware()
 
 void TestPcLogHardware::bluetoothStacksOfTheSubstitute()
 {
-    QVERIFY(bindMediaManager(
-        CSimPhonesFixture::substituteLibrary(),
-        CSimPhonesFixture::description("356938035643801", "bluetoothStack = unavailable, Stack A\n"
-                                                          "bluetoothStack = active, Stack B\n"
-                                                          "bluetoothStack = 7, Stack C\n")));
+    QVERIFY(bindMediaManager(CSimulatedPhones::substituteLibrary(),
+                             CSimulatedPhones::descriptionWithLines(
+                                 "356938035643801", "bluetoothStack = unavailable, Stack A\n"
+                                                    "bluetoothStack = active, Stack B\n"
+                                                    "bluetoothStack = 7, Stack C\n")));
     const Item item(bluetoothInfoItem());
     QCOMPARE(childNames(item.get()), QStringList({"Bluetooth state", "Bluetooth stack 1",
                                                   "Bluetooth stack 2", "Bluetooth stack 3"}));
@@ -257,8 +256,8 @@ void TestPcLogHardware::bluetoothStacksOfTheSubstitute()
 
 void TestPcLogHardware::bluetoothStackUnavailable()
 {
-    QVERIFY(bindMediaManager(CSimPhonesFixture::substituteLibrary(),
-                             CSimPhonesFixture::description(
+    QVERIFY(bindMediaManager(CSimulatedPhones::substituteLibrary(),
+                             CSimulatedPhones::descriptionWithLines(
                                  "356938035643802", "bluetoothStack = unavailable, Stack A\n")));
     const Item item(bluetoothInfoItem());
     QCOMPARE(childNames(item.get()), QStringList({"Bluetooth state", "Bluetooth stack 1"}));

@@ -7,6 +7,7 @@
 #include "fakesystemqueries.h"
 #include "logtreehelpers.h"
 #include "softwareitems.h"
+#include "testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,19 +33,6 @@ const QString rule = QString(25, QLatin1Char('-'));
 std::u16string entry(const std::u16string& keyName)
 {
     return uninstall + u"\\" + keyName;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-bool setModified(const QString& path, const QDateTime& time)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 } // namespace

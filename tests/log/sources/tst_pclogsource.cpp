@@ -10,6 +10,7 @@
 #include "fakeregistry.h"
 #include "fakesystemqueries.h"
 #include "logtreehelpers.h"
+#include "progresssteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,14 +60,6 @@ public:
 
     using CItemHandlerLogSource::registerHandler;
 };
-
-QList<int> steps(const QSignalSpy& spy)
-{
-    QList<int> reached;
-    for (const QList<QVariant>& arguments : spy)
-        reached.append(arguments.at(0).toInt());
-    return reached;
-}
 
 QList<int> range(int from, int to)
 {
@@ -135,7 +128,7 @@ void TestPcLogSource::handlersInOrder()
     QSignalSpy progress(&source, &CProgressReporter::progressChanged);
     source.retrieve();
     QCOMPARE(g_calls, 5);
-    QCOMPARE(steps(progress), range(13, 17));
+    QCOMPARE(progressSteps(progress), range(13, 17));
 
     CLogContent* content = source.content();
     QVERIFY(content->isValid());
@@ -199,7 +192,7 @@ void TestPcLogSource::registrationTable()
     source.setStepOffset(12);
     QSignalSpy progress(&source, &CProgressReporter::progressChanged);
     source.retrieve();
-    QCOMPARE(steps(progress), range(13, 29));
+    QCOMPARE(progressSteps(progress), range(13, 29));
 
     const CLogItem* root = source.content()->rootItem();
     QVERIFY(source.content()->isValid());

@@ -5,7 +5,9 @@
 #include "cscopedenvironment.h"
 #include "cupdexlogsource.h"
 #include "findnewestfile.h"
+#include "progresssteps.h"
 #include "testdatadir.h"
+#include "testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,27 +29,6 @@ const QString servolaText = QStringLiteral("Servola service started\nupdate chec
 QString banner(const QString& path)
 {
     return "----------\n" + QDir::toNativeSeparators(path) + "\n----------\n\n";
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-bool setModified(const QString& path, const QDateTime& time)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) &&
-           file.setFileTime(time, QFileDevice::FileModificationTime);
-}
-
-QList<int> steps(const QSignalSpy& spy)
-{
-    QList<int> reached;
-    for (const QList<QVariant>& arguments : spy)
-        reached.append(arguments.at(0).toInt());
-    return reached;
 }
 
 } // namespace
@@ -182,7 +163,7 @@ void TestUpdexLog::noLogAtAll()
     keepServolaLog(QString());
     QSignalSpy progress(&source, &CProgressReporter::progressChanged);
     source.retrieve();
-    QCOMPARE(steps(progress), QList<int>({1, 2}));
+    QCOMPARE(progressSteps(progress), QList<int>({1, 2}));
     CLogContent* content = source.content();
     QVERIFY(!content->isValid());
     QVERIFY(!content->isEmpty());
@@ -265,11 +246,11 @@ void TestUpdexLog::pauseProcessesEvents()
     source.setStepOffset(20);
     QSignalSpy progress(&source, &CProgressReporter::progressChanged);
     QList<int> stepsAtTimer;
-    QTimer::singleShot(50, &source, [&] { stepsAtTimer = steps(progress); });
+    QTimer::singleShot(50, &source, [&] { stepsAtTimer = progressSteps(progress); });
     source.retrieve();
     // The timer fired between the two files.
     QCOMPARE(stepsAtTimer, QList<int>({21}));
-    QCOMPARE(steps(progress), QList<int>({21, 22}));
+    QCOMPARE(progressSteps(progress), QList<int>({21, 22}));
 }
 
 void TestUpdexLog::fillsTheContentItIsGiven()

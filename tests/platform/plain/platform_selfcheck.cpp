@@ -2,10 +2,10 @@
 // run under Wine or on Windows). Prints one line per failed check and a summary line.
 
 #include "devicesetup.h"
+#include "nativetext.h"
 #include "registry.h"
 #include "registrytree.h"
 #include "systemqueries.h"
-#include "unicodetext.h"
 
 #include <cstdio>
 #include <string>
@@ -29,7 +29,7 @@ void check(bool condition, const char* what, const std::u16string& detail = std:
         return;
     }
     ++failed;
-    std::printf("FAIL: %s %s\n", what, utf16ToUtf8(detail).c_str());
+    std::printf("FAIL: %s %s\n", what, toUtf8(detail).c_str());
 }
 
 void registryTree()
@@ -134,7 +134,7 @@ void systemQueriesChecks()
     std::u16string group;
     const bool grouped = q.primaryGroupName(group);
     check(!grouped || !group.empty(), "primary group: empty name", group);
-    std::printf("primary group: %s\n", grouped ? utf16ToUtf8(group).c_str() : "(failed)");
+    std::printf("primary group: %s\n", grouped ? toUtf8(group).c_str() : "(failed)");
 
     std::u16string folder;
     check(q.shellFolderPath(0x23, folder) && !folder.empty() && folder.back() != u'\\',
@@ -160,8 +160,7 @@ void deviceSetupChecks()
             std::u16string hardware;
             if (setup.deviceProperty(list, index, DeviceProperty::Manufacturer, maker) &&
                 setup.deviceProperty(list, index, DeviceProperty::HardwareId, hardware))
-                std::printf("  %s | %s\n", utf16ToUtf8(maker).c_str(),
-                            utf16ToUtf8(hardware).c_str());
+                std::printf("  %s | %s\n", toUtf8(maker).c_str(), toUtf8(hardware).c_str());
             ++index;
         }
         check(result == DeviceEnumResult::NoMoreItems, "devices: list ends");

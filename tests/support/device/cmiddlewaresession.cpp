@@ -1,5 +1,7 @@
 #include "cmiddlewaresession.h"
 
+#include "cwidestring.h"
+
 #include <QList>
 
 CMiddlewareSession::CMiddlewareSession()
@@ -40,11 +42,9 @@ QList<quint32> CMiddlewareSession::deviceIds(const QString& serial) const
 
 bool CMiddlewareSession::readDevice(const QString& serial, QList<quint32>& ids) const
 {
-    QList<char16_t> wide(serial.size() + 1, u'\0');
-    for (qsizetype i = 0; i < serial.size(); ++i)
-        wide[i] = serial.at(i).unicode();
+    const CWideString wide(serial);
     MwDevice record{};
-    if (CONAGetDevice(m_deviceManager, wide.constData(), &record) != MwOk)
+    if (CONAGetDevice(m_deviceManager, wide.data(), &record) != MwOk)
         return false;
     for (std::uint32_t i = 0; i < record.connectionCount && record.connections; ++i)
         ids.append(record.connections[i].deviceId);

@@ -1,19 +1,8 @@
 #include "fakedevicesetup.h"
 
+#include "unicodetext.h"
+
 using namespace Platform;
-
-namespace {
-
-std::u16string upper(std::u16string text)
-{
-    for (char16_t& c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - 0x20);
-    }
-    return text;
-}
-
-} // namespace
 
 CFakeDeviceSetup::~CFakeDeviceSetup()
 {
@@ -38,14 +27,14 @@ DeviceClassId CFakeDeviceSetup::classId(std::uint32_t number)
 void CFakeDeviceSetup::addClass(const std::u16string& className, const DeviceClassId& id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_names.emplace_back(upper(className), id);
+    m_names.emplace_back(foldedCase(className), id);
     classOf(id);
 }
 
 void CFakeDeviceSetup::failClassLookup(const std::u16string& className)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_failingNames.insert(upper(className));
+    m_failingNames.insert(foldedCase(className));
 }
 
 void CFakeDeviceSetup::addDevice(const DeviceClassId& id,
@@ -78,7 +67,7 @@ bool CFakeDeviceSetup::classIdsFromName(const std::u16string& className,
                                         std::vector<DeviceClassId>& ids)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::u16string name = upper(className);
+    const std::u16string name = foldedCase(className);
     if (m_failingNames.count(name))
         return false;
     ids.clear();

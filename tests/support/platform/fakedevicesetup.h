@@ -63,7 +63,7 @@ private:
     CClass& classOf(const Platform::DeviceClassId& id);
 
     mutable std::mutex m_mutex;
-    std::vector<std::pair<std::u16string, Platform::DeviceClassId>> m_names; // upper-case
+    std::vector<std::pair<std::u16string, Platform::DeviceClassId>> m_names; // folded case
     std::set<std::u16string> m_failingNames;
     std::vector<CClass> m_classes;
     std::map<Platform::DeviceList, std::size_t> m_openLists; // list -> class index

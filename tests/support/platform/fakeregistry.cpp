@@ -1,20 +1,8 @@
 #include "fakeregistry.h"
 
+#include "unicodetext.h"
+
 using namespace Platform;
-
-namespace {
-
-std::u16string folded(std::u16string_view name)
-{
-    std::u16string out(name);
-    for (char16_t& c : out) {
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            c = static_cast<char16_t>(c + 0x20);
-    }
-    return out;
-}
-
-} // namespace
 
 CFakeRegistry::CFakeRegistry()
     : m_tree(std::make_shared<CRegistryTree>())
@@ -70,7 +58,7 @@ void CFakeRegistry::failOpen(std::u16string_view path)
 void CFakeRegistry::failQuery(std::u16string_view path, std::u16string_view name)
 {
     std::lock_guard<std::mutex> lock(m_fakeMutex);
-    m_failingQueries.emplace(node(path), folded(name));
+    m_failingQueries.emplace(node(path), foldedCase(name));
 }
 
 void CFakeRegistry::failEnumerate(std::u16string_view path, std::uint32_t index)
@@ -100,7 +88,7 @@ bool CFakeRegistry::queryValue(RegistryKey key, const std::u16string& name, Regi
     const CRegistryTree::Node* opened = nodeOfKey(key);
     {
         std::lock_guard<std::mutex> lock(m_fakeMutex);
-        if (m_failingQueries.count({opened, folded(name)}))
+        if (m_failingQueries.count({opened, foldedCase(name)}))
             return false;
     }
     return CTreeRegistry::queryValue(key, name, value);

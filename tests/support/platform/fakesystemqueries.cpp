@@ -1,19 +1,8 @@
 #include "fakesystemqueries.h"
 
+#include "unicodetext.h"
+
 using namespace Platform;
-
-namespace {
-
-std::u16string upper(std::u16string text)
-{
-    for (char16_t& c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - 0x20);
-    }
-    return text;
-}
-
-} // namespace
 
 CFakeSystemQueries::~CFakeSystemQueries()
 {
@@ -61,7 +50,7 @@ void CFakeSystemQueries::setEnvironmentVariable(const std::u16string& name,
                                                 const std::u16string& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_environment[upper(name)] = value;
+    m_environment[foldedCase(name)] = value;
 }
 
 void CFakeSystemQueries::setLocaleInfo(std::uint32_t lcid, LocaleItem item,
@@ -187,7 +176,7 @@ bool CFakeSystemQueries::environmentVariable(const std::u16string& name, std::u1
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     logCall("environmentVariable");
-    const auto found = m_environment.find(upper(name));
+    const auto found = m_environment.find(foldedCase(name));
     if (found == m_environment.end() || found->second.empty())
         return false;
     value = found->second;

@@ -70,7 +70,7 @@ private:
     std::optional<Platform::SystemInfo> m_nativeSystemInfo;
     Platform::SystemInfo m_systemInfo;
     std::map<Platform::SystemMetric, std::int32_t> m_metrics;
-    std::map<std::u16string, std::u16string> m_environment; // by upper-case name
+    std::map<std::u16string, std::u16string> m_environment; // by folded name
     std::map<std::pair<std::uint32_t, Platform::LocaleItem>, std::u16string> m_localeTexts;
     std::map<std::pair<std::uint32_t, Platform::LocaleNumber>, std::uint32_t> m_localeNumbers;
     std::optional<std::uint16_t> m_uiLanguage;
