@@ -1,4 +1,4 @@
-#include "startupframe.h"
+#include "app/shell/startupframe.h"
 
 int main(int argc, char* argv[])
 {

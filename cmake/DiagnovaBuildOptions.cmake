@@ -4,6 +4,8 @@ add_library(diagnova_options INTERFACE)
 add_library(Diagnova::options ALIAS diagnova_options)
 
 target_compile_features(diagnova_options INTERFACE cxx_std_17)
+# Every include names its folder from the top of the tree ("log/clogcontent.h").
+target_include_directories(diagnova_options INTERFACE ${PROJECT_SOURCE_DIR})
 set(CMAKE_CXX_EXTENSIONS OFF)
 
 if(MSVC)
@@ -32,14 +34,15 @@ endif()
 
 # add_diagnova_library(<name> [QT] SOURCES <files...> [PUBLIC_LIBS <targets...>] [PRIVATE_LIBS <targets...>])
 #
-# One static library per subsystem. The folder of the library is its public include folder;
-# libraries marked QT have their texts collected into the translation catalogue.
+# One static library per folder. Includes name their folder from the top of the tree (the
+# include root comes with Diagnova::options); the layering check (cmake/CheckLayers.cmake)
+# keeps each file to the folders its library links. Libraries marked QT have their texts
+# collected into the translation catalogue.
 function(add_diagnova_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS")
     add_library(${name} STATIC ${arg_SOURCES})
     string(REGEX REPLACE "^diagnova_" "" short ${name})
     add_library(Diagnova::${short} ALIAS ${name})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Diagnova::options ${arg_PUBLIC_LIBS} PRIVATE ${arg_PRIVATE_LIBS})
     if(arg_QT)
         set_property(GLOBAL APPEND PROPERTY DIAGNOVA_TRANSLATED_TARGETS ${name})

@@ -14,7 +14,6 @@ function(add_diagnova_test name)
     qt_add_executable(${name} ${arg_SOURCES})
     set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
     target_link_libraries(${name} PRIVATE Diagnova::options Qt6::Test ${arg_LIBS})
-    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${name} PRIVATE
         DIAGNOVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         DIAGNOVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

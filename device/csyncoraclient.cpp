@@ -1,8 +1,8 @@
-#include "csyncoraclient.h"
+#include "device/csyncoraclient.h"
 
-#include "csyncoraconnector.h"
-#include "csyncoradeviceevent.h"
-#include "cwidestring.h"
+#include "device/csyncoraconnector.h"
+#include "device/csyncoradeviceevent.h"
+#include "device/cwidestring.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

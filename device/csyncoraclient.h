@@ -1,6 +1,6 @@
 #pragma once
 
-#include "middlewareinterfaces.h"
+#include "device/middlewareinterfaces.h"
 
 #include <QMutex>
 #include <QThread>

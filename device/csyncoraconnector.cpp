@@ -1,10 +1,10 @@
-#include "csyncoraconnector.h"
+#include "device/csyncoraconnector.h"
 
-#include "csyncoradevice.h"
-#include "csyncoradeviceevent.h"
-#include "csyncoradeviceselectionevent.h"
-#include "csyncorafileoperationevent.h"
-#include "cwidestring.h"
+#include "device/csyncoradevice.h"
+#include "device/csyncoradeviceevent.h"
+#include "device/csyncoradeviceselectionevent.h"
+#include "device/csyncorafileoperationevent.h"
+#include "device/cwidestring.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "csyncoradeviceselection.h"
-#include "middlewareinterfaces.h"
+#include "device/csyncoradeviceselection.h"
+#include "device/middlewareinterfaces.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "csyncoradevice.h"
+#include "device/csyncoradevice.h"
 
-#include "cwidestring.h"
+#include "device/cwidestring.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "middlewareapi.h"
-#include "syncoraconnectiontype.h"
+#include "device/middleware/api/middlewareapi.h"
+#include "device/syncoraconnectiontype.h"
 
 #include <QCoreApplication>
 #include <QHash>

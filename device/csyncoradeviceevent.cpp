@@ -1,4 +1,4 @@
-#include "csyncoradeviceevent.h"
+#include "device/csyncoradeviceevent.h"
 
 CSyncoraDeviceEvent::CSyncoraDeviceEvent(int kind, const QString& serialNumber)
     : QEvent(EventType)

@@ -1,4 +1,4 @@
-#include "csyncoradeviceselection.h"
+#include "device/csyncoradeviceselection.h"
 
 #include <QVariant>
 

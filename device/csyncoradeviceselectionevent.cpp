@@ -1,4 +1,4 @@
-#include "csyncoradeviceselectionevent.h"
+#include "device/csyncoradeviceselectionevent.h"
 
 CSyncoraDeviceSelectionEvent::CSyncoraDeviceSelectionEvent(const CSyncoraDeviceSelection& selection)
     : QEvent(EventType)

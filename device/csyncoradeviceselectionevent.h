@@ -1,6 +1,6 @@
 #pragma once
 
-#include "csyncoradeviceselection.h"
+#include "device/csyncoradeviceselection.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "csyncorafileoperationevent.h"
+#include "device/csyncorafileoperationevent.h"
 
 CSyncoraFileOperationEvent::CSyncoraFileOperationEvent(int kind, int operation, int progress)
     : QEvent(EventType)

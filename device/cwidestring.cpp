@@ -1,4 +1,4 @@
-#include "cwidestring.h"
+#include "device/cwidestring.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "clogcontent.h"
+#include "log/clogcontent.h"
 
-#include "clogitem.h"
-#include "logstatus.h"
+#include "log/clogitem.h"
+#include "log/logstatus.h"
 
 #include <QCoreApplication>
 

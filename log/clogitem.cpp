@@ -1,4 +1,4 @@
-#include "clogitem.h"
+#include "log/clogitem.h"
 
 CLogItem::CLogItem() = default;
 

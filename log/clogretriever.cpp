@@ -1,4 +1,4 @@
-#include "clogretriever.h"
+#include "log/clogretriever.h"
 
 void CLogRetriever::abortRetrieval()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cprogressreporter.h"
+#include "log/cprogressreporter.h"
 
 /** Something that retrieves a log and can be asked to stop early: every log source, and the
  *  processor that drives them all the same way. */

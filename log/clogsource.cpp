@@ -1,6 +1,6 @@
-#include "clogsource.h"
+#include "log/clogsource.h"
 
-#include "clogcontent.h"
+#include "log/clogcontent.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clogretriever.h"
+#include "log/clogretriever.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "cprogressreporter.h"
+#include "log/cprogressreporter.h"
 
 CProgressReporter::CProgressReporter()
     : QObject(nullptr)

@@ -1,4 +1,4 @@
-#include "logstatus.h"
+#include "log/logstatus.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "devicesetup.h"
+#include "platform/devicesetup.h"
 
 #include <atomic>
 

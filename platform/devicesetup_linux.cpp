@@ -13,10 +13,10 @@
 // device's modalias (or its sysfs name), like "USB\v1D6Bp0002" or "PCI\v00008086d...".
 // On Linux a class identifier only names the entry of the table above.
 
-#include "devicesetup.h"
-#include "nativetext.h"
-#include "udevdeviceidentity.h"
-#include "unicodetext.h"
+#include "platform/devicesetup.h"
+#include "platform/native/nativetext.h"
+#include "platform/udevdeviceidentity.h"
+#include "platform/unicodetext.h"
 
 #include <cctype>
 #include <cstdio>

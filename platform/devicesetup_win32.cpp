@@ -1,6 +1,6 @@
 // The device installer on Windows (setupapi).
 
-#include "devicesetup.h"
+#include "platform/devicesetup.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

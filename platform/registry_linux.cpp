@@ -7,8 +7,8 @@
 // the uninstall keys opens every one of them. A missing or unreadable file reads as a
 // registry without values.
 
-#include "registry.h"
-#include "treeregistry.h"
+#include "platform/registry.h"
+#include "platform/treeregistry.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The machine-wide registry on Windows (advapi32): HKEY_LOCAL_MACHINE opened for reading.
 
-#include "registry.h"
+#include "platform/registry.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

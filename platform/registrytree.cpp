@@ -1,7 +1,7 @@
-#include "registrytree.h"
+#include "platform/registrytree.h"
 
-#include "nativetext.h"
-#include "unicodetext.h"
+#include "platform/native/nativetext.h"
+#include "platform/unicodetext.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "systemqueries.h"
+#include "platform/systemqueries.h"
 
 #include <atomic>
 

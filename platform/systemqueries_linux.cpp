@@ -25,7 +25,7 @@
 //                           they exist; CSIDL_COMMON_APPDATA is DIAGNOVA_COMMON_APPDATA or
 //                           /var/lib; folders without a Linux counterpart fail
 
-#include "systemqueries.h"
+#include "platform/systemqueries.h"
 
 #include <QDateTime>
 #include <QDir>

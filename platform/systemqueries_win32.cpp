@@ -1,6 +1,6 @@
 // The system queries on Windows: kernel32, advapi32 and shell32, one call each.
 
-#include "systemqueries.h"
+#include "platform/systemqueries.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "treeregistry.h"
+#include "platform/treeregistry.h"
 
 namespace Platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry.h"
-#include "registrytree.h"
+#include "platform/registry.h"
+#include "platform/registrytree.h"
 
 #include <map>
 #include <memory>

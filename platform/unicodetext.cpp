@@ -1,4 +1,4 @@
-#include "unicodetext.h"
+#include "platform/unicodetext.h"
 
 namespace Platform {
 

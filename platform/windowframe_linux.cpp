@@ -1,7 +1,7 @@
 // Window-frame calls on Linux: the window manager owns shadows and decorations; moving and
 // resizing from the keyboard go through its move/resize request.
 
-#include "windowframeplatform.h"
+#include "platform/windowframeplatform.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,6 +1,6 @@
 // Window-frame calls on Windows (user32).
 
-#include "windowframeplatform.h"
+#include "platform/windowframeplatform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

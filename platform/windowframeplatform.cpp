@@ -1,4 +1,4 @@
-#include "windowframeplatform.h"
+#include "platform/windowframeplatform.h"
 
 #include <atomic>
 

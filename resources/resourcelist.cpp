@@ -1,4 +1,4 @@
-#include "resourcelist.h"
+#include "resources/resourcelist.h"
 
 namespace DiagnovaResources {
 

@@ -1,4 +1,4 @@
-#include "csimallocations.h"
+#include "substitute/csimallocations.h"
 
 #include <cstdlib>
 #include <cstring>

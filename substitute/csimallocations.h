@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cnativemutex.h"
+#include "platform/native/cnativemutex.h"
 
 #include <cstddef>
 #include <cstdint>

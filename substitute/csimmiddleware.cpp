@@ -1,9 +1,9 @@
-#include "csimmiddleware.h"
+#include "substitute/csimmiddleware.h"
 
-#include "csimfilesystem.h"
-#include "simresults.h"
+#include "substitute/phones/csimfilesystem.h"
+#include "substitute/phones/simresults.h"
 
-#include "nativetext.h"
+#include "platform/native/nativetext.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "csimallocations.h"
-#include "csimphone.h"
-#include "csimphonescanner.h"
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
+#include "substitute/csimallocations.h"
+#include "substitute/phones/csimphone.h"
+#include "substitute/phones/csimphonescanner.h"
 
-#include "cnativemutex.h"
-#include "nativeevent.h"
-#include "nativethread.h"
+#include "platform/native/cnativemutex.h"
+#include "platform/native/nativeevent.h"
+#include "platform/native/nativethread.h"
 
 #include <atomic>
 #include <filesystem>

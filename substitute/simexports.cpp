@@ -2,8 +2,8 @@
 // program calls, plus CONACancel and CONARefreshDeviceList. Every other function of the modules
 // is missing on purpose, as in a library of an older version.
 
-#include "csimmiddleware.h"
-#include "simresults.h"
+#include "substitute/csimmiddleware.h"
+#include "substitute/phones/simresults.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ccomboboxbutton.h"
+#include "twin/ccomboboxbutton.h"
 
-#include "ccomboboxmenu.h"
+#include "twin/ccomboboxmenu.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elidetext.h"
+#include "twin/elidetext.h"
 
 #include <QPixmap>
 #include <QPushButton>

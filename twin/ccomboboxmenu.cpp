@@ -1,4 +1,4 @@
-#include "ccomboboxmenu.h"
+#include "twin/ccomboboxmenu.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "cconfirmationdialog.h"
+#include "twin/cconfirmationdialog.h"
 
-#include "appidentity.h"
+#include "app/base/appidentity.h"
 
 #include <QLabel>
 

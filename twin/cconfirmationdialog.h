@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctwindialog.h"
+#include "twin/ctwindialog.h"
 
 class QLabel;
 

@@ -1,6 +1,6 @@
-#include "cprogressdialog.h"
+#include "twin/cprogressdialog.h"
 
-#include "appidentity.h"
+#include "app/base/appidentity.h"
 
 #include <QLabel>
 #include <QProgressBar>

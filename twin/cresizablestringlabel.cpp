@@ -1,4 +1,4 @@
-#include "cresizablestringlabel.h"
+#include "twin/cresizablestringlabel.h"
 
 #include <QResizeEvent>
 

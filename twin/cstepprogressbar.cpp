@@ -1,4 +1,4 @@
-#include "cstepprogressbar.h"
+#include "twin/cstepprogressbar.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
-#include "ctwindialog.h"
+#include "twin/ctwindialog.h"
 
-#include "ctwintitlebar.h"
-#include "cwindowborder.h"
-#include "pixmapwidgets.h"
-#include "windowhandle.h"
+#include "twin/ctwintitlebar.h"
+#include "twin/cwindowborder.h"
+#include "twin/pixmapwidgets.h"
+#include "twin/windowhandle.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

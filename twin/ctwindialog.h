@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctwinwindow.h"
+#include "twin/ctwinwindow.h"
 
 class QEventLoop;
 class QGridLayout;

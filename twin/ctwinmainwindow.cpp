@@ -1,7 +1,7 @@
-#include "ctwinmainwindow.h"
+#include "twin/ctwinmainwindow.h"
 
-#include "ctwintitlebar.h"
-#include "windowhandle.h"
+#include "twin/ctwintitlebar.h"
+#include "twin/windowhandle.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctwinwindow.h"
+#include "twin/ctwinwindow.h"
 
 /** The program's main skinned window: minimise, maximise and close, and a menu bar in the
  *  title bar. */

@@ -1,6 +1,6 @@
-#include "ctwinstyle.h"
+#include "twin/ctwinstyle.h"
 
-#include "ccomboboxmenu.h"
+#include "twin/ccomboboxmenu.h"
 
 #include <QMenu>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ctwintitlebar.h"
+#include "twin/ctwintitlebar.h"
 
-#include "windowhandle.h"
+#include "twin/windowhandle.h"
 
 #include <QBitmap>
 #include <QHBoxLayout>

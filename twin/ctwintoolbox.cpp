@@ -1,6 +1,6 @@
-#include "ctwintoolbox.h"
+#include "twin/ctwintoolbox.h"
 
-#include "ctwintoolboxheader.h"
+#include "twin/ctwintoolboxheader.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

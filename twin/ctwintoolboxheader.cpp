@@ -1,4 +1,4 @@
-#include "ctwintoolboxheader.h"
+#include "twin/ctwintoolboxheader.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ctwinwindow.h"
+#include "twin/ctwinwindow.h"
 
-#include "ctwintitlebar.h"
-#include "cwindowborder.h"
-#include "windowhandle.h"
+#include "twin/ctwintitlebar.h"
+#include "twin/cwindowborder.h"
+#include "twin/windowhandle.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

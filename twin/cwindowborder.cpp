@@ -1,4 +1,4 @@
-#include "cwindowborder.h"
+#include "twin/cwindowborder.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "cwizarddialog.h"
+#include "twin/cwizarddialog.h"
 
-#include "appidentity.h"
-#include "cstepprogressbar.h"
-#include "cwizardpage.h"
-#include "pixmapwidgets.h"
+#include "app/base/appidentity.h"
+#include "twin/cstepprogressbar.h"
+#include "twin/cwizardpage.h"
+#include "twin/pixmapwidgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

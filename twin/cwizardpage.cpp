@@ -1,4 +1,4 @@
-#include "cwizardpage.h"
+#include "twin/cwizardpage.h"
 
 CWizardPage::CWizardPage(QObject* parent, const QString& title, QWidget* widget)
     : QObject(parent)

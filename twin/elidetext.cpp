@@ -1,4 +1,4 @@
-#include "elidetext.h"
+#include "twin/elidetext.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "pixmapwidgets.h"
+#include "twin/pixmapwidgets.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "cmiddlewaremodule.h"
+#include "device/middleware/cmiddlewaremodule.h"
 
-#include "registry.h"
+#include "platform/registry.h"
 
 #include <mutex>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
 
-#include "cnativemutex.h"
-#include "nativeevent.h"
-#include "nativelibrary.h"
-#include "nativethread.h"
+#include "platform/native/cnativemutex.h"
+#include "platform/native/nativeevent.h"
+#include "platform/native/nativelibrary.h"
+#include "platform/native/nativethread.h"
 
 #include <atomic>
 #include <cstdint>

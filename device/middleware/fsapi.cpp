@@ -1,4 +1,4 @@
-#include "cmiddlewaremodule.h"
+#include "device/middleware/cmiddlewaremodule.h"
 
 // The FSAPI functions of the program: each one forwards to the export of the same name in the
 // library currently loaded for the module, looked up anew at every call.

@@ -1,4 +1,4 @@
-#include "cdefaultlogexporthandler.h"
+#include "log/export/cdefaultlogexporthandler.h"
 
 void CDefaultLogExportHandler::writeHeader(QTextStream&)
 {

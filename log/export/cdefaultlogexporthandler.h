@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clogexporthandler.h"
+#include "log/export/clogexporthandler.h"
 
 /** A handler that writes nothing for any call, so that a format only overrides the pieces it
  *  writes. */

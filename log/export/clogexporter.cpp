@@ -1,9 +1,9 @@
-#include "clogexporter.h"
+#include "log/export/clogexporter.h"
 
-#include "clogcontent.h"
-#include "clogexporthandler.h"
-#include "clogitem.h"
-#include "clogsource.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/clogsource.h"
+#include "log/export/clogexporthandler.h"
 
 #include <QTextStream>
 

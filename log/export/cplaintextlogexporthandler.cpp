@@ -1,7 +1,7 @@
-#include "cplaintextlogexporthandler.h"
+#include "log/export/cplaintextlogexporthandler.h"
 
-#include "appidentity.h"
-#include "striptags.h"
+#include "app/base/appidentity.h"
+#include "log/export/striptags.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cdefaultlogexporthandler.h"
+#include "log/export/cdefaultlogexporthandler.h"
 
 #include <QString>
 

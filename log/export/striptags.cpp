@@ -1,4 +1,4 @@
-#include "striptags.h"
+#include "log/export/striptags.h"
 
 QString stripTags(const QString& text)
 {

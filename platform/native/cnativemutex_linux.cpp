@@ -1,4 +1,4 @@
-#include "cnativemutex.h"
+#include "platform/native/cnativemutex.h"
 
 #include <pthread.h>
 

@@ -1,6 +1,6 @@
-#include "nativeevent.h"
+#include "platform/native/nativeevent.h"
 
-#include "nativetext.h"
+#include "platform/native/nativetext.h"
 
 #include <atomic>
 #include <cerrno>

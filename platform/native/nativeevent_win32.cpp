@@ -1,4 +1,4 @@
-#include "nativeevent.h"
+#include "platform/native/nativeevent.h"
 
 #include <windows.h>
 

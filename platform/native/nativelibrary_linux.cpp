@@ -1,6 +1,6 @@
-#include "nativelibrary.h"
+#include "platform/native/nativelibrary.h"
 
-#include "nativetext.h"
+#include "platform/native/nativetext.h"
 
 #include <dlfcn.h>
 

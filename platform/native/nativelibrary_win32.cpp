@@ -1,4 +1,4 @@
-#include "nativelibrary.h"
+#include "platform/native/nativelibrary.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "nativetext.h"
+#include "platform/native/nativetext.h"
 
 #include <cstdint>
 

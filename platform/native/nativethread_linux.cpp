@@ -1,6 +1,6 @@
-#include "nativethread.h"
+#include "platform/native/nativethread.h"
 
-#include "nativeevent.h"
+#include "platform/native/nativeevent.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "nativethread.h"
+#include "platform/native/nativethread.h"
 
 #include <windows.h>
 

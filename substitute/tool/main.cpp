@@ -2,12 +2,12 @@
 // and unplugging would, signals the middleware's release and reload events, and can load the
 // middleware through the program's own binding to show what the program would see.
 
-#include "csimphone.h"
-#include "csimphonescanner.h"
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
+#include "substitute/phones/csimphone.h"
+#include "substitute/phones/csimphonescanner.h"
 
-#include "nativeevent.h"
-#include "nativetext.h"
+#include "platform/native/nativeevent.h"
+#include "platform/native/nativetext.h"
 
 #include <cstdio>
 #include <cstring>

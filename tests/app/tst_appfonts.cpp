@@ -1,4 +1,4 @@
-#include "appfonts.h"
+#include "app/base/appfonts.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "appidentity.h"
+#include "app/base/appidentity.h"
 
 #include <QCoreApplication>
 #include <QSettings>

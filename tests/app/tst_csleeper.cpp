@@ -1,4 +1,4 @@
-#include "csleeper.h"
+#include "app/base/csleeper.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "appstylesheet.h"
-#include "startupframe.h"
+#include "app/base/appstylesheet.h"
+#include "app/shell/startupframe.h"
 
 #include <QApplication>
 #include <QBitmap>

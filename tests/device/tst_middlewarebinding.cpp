@@ -1,7 +1,7 @@
-#include "csimulatedphones.h"
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
+#include "tests/support/middleware/csimulatedphones.h"
 
-#include "nativeevent.h"
+#include "platform/native/nativeevent.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "nativeevent.h"
-#include "nativelibrary.h"
-#include "nativetext.h"
-#include "nativethread.h"
+#include "platform/native/nativeevent.h"
+#include "platform/native/nativelibrary.h"
+#include "platform/native/nativetext.h"
+#include "platform/native/nativethread.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "connectorchecks.h"
-#include "csimulatedphones.h"
-#include "csyncoraclient.h"
-#include "csyncoraconnector.h"
-#include "csyncoradeviceselection.h"
+#include "device/csyncoraclient.h"
+#include "device/csyncoraconnector.h"
+#include "device/csyncoradeviceselection.h"
+#include "tests/support/device/connectorchecks.h"
+#include "tests/support/middleware/csimulatedphones.h"
 
 #include <QReadWriteLock>
 #include <QTest>

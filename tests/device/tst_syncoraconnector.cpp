@@ -1,9 +1,9 @@
-#include "cmiddlewaresession.h"
-#include "connectorchecks.h"
-#include "csimulatedphones.h"
-#include "csyncoraconnector.h"
-#include "csyncoradevice.h"
-#include "csyncoradeviceevent.h"
+#include "device/csyncoraconnector.h"
+#include "device/csyncoradevice.h"
+#include "device/csyncoradeviceevent.h"
+#include "tests/support/device/cmiddlewaresession.h"
+#include "tests/support/device/connectorchecks.h"
+#include "tests/support/middleware/csimulatedphones.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "cmiddlewaresession.h"
-#include "csimulatedphones.h"
-#include "csyncoradevice.h"
-#include "csyncoradeviceevent.h"
-#include "csyncoradeviceselection.h"
-#include "csyncoradeviceselectionevent.h"
-#include "csyncorafileoperationevent.h"
+#include "device/csyncoradevice.h"
+#include "device/csyncoradeviceevent.h"
+#include "device/csyncoradeviceselection.h"
+#include "device/csyncoradeviceselectionevent.h"
+#include "device/csyncorafileoperationevent.h"
+#include "tests/support/device/cmiddlewaresession.h"
+#include "tests/support/middleware/csimulatedphones.h"
 
 #include <QTest>
 #include <QVariant>

@@ -1,13 +1,13 @@
 // Speed of writing the report, measured against writing the same number of bytes straight
 // into a file. Not a test: run it by hand, for example "bench_export -minimumtotal 2000".
 
-#include "clogcontent.h"
-#include "clogexporter.h"
-#include "clogitem.h"
-#include "clogprocessor.h"
-#include "clogsource.h"
-#include "cplaintextlogexporthandler.h"
-#include "logstatus.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/clogsource.h"
+#include "log/export/clogexporter.h"
+#include "log/export/cplaintextlogexporthandler.h"
+#include "log/logstatus.h"
+#include "log/processor/clogprocessor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "clogcontent.h"
-#include "clogitem.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
-#include "clogcontent.h"
-#include "clogexporter.h"
-#include "clogprocessor.h"
-#include "clogretrievalthread.h"
-#include "clogsource.h"
-#include "cplaintextlogexporthandler.h"
-#include "export/creportfixture.h"
-#include "logstatus.h"
-#include "progresssteps.h"
+#include "log/clogcontent.h"
+#include "log/clogsource.h"
+#include "log/export/clogexporter.h"
+#include "log/export/cplaintextlogexporthandler.h"
+#include "log/logstatus.h"
+#include "log/processor/clogprocessor.h"
+#include "log/processor/clogretrievalthread.h"
+#include "tests/support/log/creportfixture.h"
+#include "tests/support/progresssteps.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "clogcontent.h"
-#include "clogsource.h"
-#include "progresssteps.h"
+#include "log/clogcontent.h"
+#include "log/clogsource.h"
+#include "tests/support/progresssteps.h"
 
 #include <QSignalSpy>
 #include <QTest>

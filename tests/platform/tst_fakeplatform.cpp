@@ -1,8 +1,8 @@
 // The scripted stand-ins that the tests of the PC log rely on: unscripted queries fail, and
 // installing one replaces the system's realisation until it goes.
 
-#include "fakedevicesetup.h"
-#include "fakesystemqueries.h"
+#include "tests/support/platform/fakedevicesetup.h"
+#include "tests/support/platform/fakesystemqueries.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The Linux device classes on this machine, through udev: what they list agrees with what the
 // kernel shows, and every property either fails or is filled.
 
-#include "devicesetup.h"
-#include "udevdeviceidentity.h"
+#include "platform/devicesetup.h"
+#include "platform/udevdeviceidentity.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The Linux answers of the system queries, on this machine: each query either fails or gives
 // the fact that Linux itself reports.
 
-#include "cscopedenvironment.h"
-#include "systemqueries.h"
+#include "platform/systemqueries.h"
+#include "tests/support/cscopedenvironment.h"
 
 #include <QDateTime>
 #include <QDir>

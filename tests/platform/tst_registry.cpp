@@ -1,6 +1,6 @@
-#include "fakeregistry.h"
-#include "registry.h"
-#include "registrytree.h"
+#include "platform/registry.h"
+#include "platform/registrytree.h"
+#include "tests/support/platform/fakeregistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

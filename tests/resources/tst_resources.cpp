@@ -1,4 +1,4 @@
-#include "resourcelist.h"
+#include "resources/resourcelist.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "csimphone.h"
+#include "substitute/phones/csimphone.h"
 
 #include <QDir>
 #include <QFile>

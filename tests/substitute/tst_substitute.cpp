@@ -1,6 +1,6 @@
-#include "csimulatedphones.h"
-#include "middlewareapi.h"
-#include "simresults.h"
+#include "device/middleware/api/middlewareapi.h"
+#include "substitute/phones/simresults.h"
+#include "tests/support/middleware/csimulatedphones.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "cscopedenvironment.h"
+#include "tests/support/cscopedenvironment.h"
 
 #include <QtGlobal>
 

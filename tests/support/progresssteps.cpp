@@ -1,4 +1,4 @@
-#include "progresssteps.h"
+#include "tests/support/progresssteps.h"
 
 #include <QSignalSpy>
 

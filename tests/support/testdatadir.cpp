@@ -1,4 +1,4 @@
-#include "testdatadir.h"
+#include "tests/support/testdatadir.h"
 
 #include <QDir>
 #include <QDirIterator>

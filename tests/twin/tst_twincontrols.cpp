@@ -1,12 +1,12 @@
-#include "appstylesheet.h"
-#include "ccomboboxbutton.h"
-#include "ccomboboxmenu.h"
-#include "cresizablestringlabel.h"
-#include "ctwinstyle.h"
-#include "ctwintoolbox.h"
-#include "ctwintoolboxheader.h"
-#include "elidetext.h"
-#include "picturecheck.h"
+#include "app/base/appstylesheet.h"
+#include "tests/support/twin/picturecheck.h"
+#include "twin/ccomboboxbutton.h"
+#include "twin/ccomboboxmenu.h"
+#include "twin/cresizablestringlabel.h"
+#include "twin/ctwinstyle.h"
+#include "twin/ctwintoolbox.h"
+#include "twin/ctwintoolboxheader.h"
+#include "twin/elidetext.h"
 
 #include <QAction>
 #include <QApplication>

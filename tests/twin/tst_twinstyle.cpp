@@ -1,7 +1,7 @@
-#include "appstylesheet.h"
-#include "ccomboboxmenu.h"
-#include "ctwinstyle.h"
-#include "picturecheck.h"
+#include "app/base/appstylesheet.h"
+#include "tests/support/twin/picturecheck.h"
+#include "twin/ccomboboxmenu.h"
+#include "twin/ctwinstyle.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "cfakewindowframeplatform.h"
-#include "ctwinmainwindow.h"
-#include "ctwinstyle.h"
-#include "ctwintitlebar.h"
-#include "ctwinwindow.h"
-#include "cwindowborder.h"
-#include "picturecheck.h"
-#include "pixmapwidgets.h"
+#include "tests/support/twin/cfakewindowframeplatform.h"
+#include "tests/support/twin/picturecheck.h"
+#include "twin/ctwinmainwindow.h"
+#include "twin/ctwinstyle.h"
+#include "twin/ctwintitlebar.h"
+#include "twin/ctwinwindow.h"
+#include "twin/cwindowborder.h"
+#include "twin/pixmapwidgets.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -3,21 +3,21 @@
 //
 //   diagnova-twin-demo [window|dialogs|menus|popups]
 
-#include "appfonts.h"
-#include "appidentity.h"
-#include "appstylesheet.h"
-#include "ccomboboxbutton.h"
-#include "ccomboboxmenu.h"
-#include "cconfirmationdialog.h"
-#include "cprogressdialog.h"
-#include "cresizablestringlabel.h"
-#include "ctwinmainwindow.h"
-#include "ctwinstyle.h"
-#include "ctwintitlebar.h"
-#include "ctwintoolbox.h"
-#include "cwizarddialog.h"
-#include "cwizardpage.h"
-#include "pixmapwidgets.h"
+#include "app/base/appfonts.h"
+#include "app/base/appidentity.h"
+#include "app/base/appstylesheet.h"
+#include "twin/ccomboboxbutton.h"
+#include "twin/ccomboboxmenu.h"
+#include "twin/cconfirmationdialog.h"
+#include "twin/cprogressdialog.h"
+#include "twin/cresizablestringlabel.h"
+#include "twin/ctwinmainwindow.h"
+#include "twin/ctwinstyle.h"
+#include "twin/ctwintitlebar.h"
+#include "twin/ctwintoolbox.h"
+#include "twin/cwizarddialog.h"
+#include "twin/cwizardpage.h"
+#include "twin/pixmapwidgets.h"
 
 #include <QApplication>
 #include <QGridLayout>

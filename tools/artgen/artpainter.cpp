@@ -1,4 +1,4 @@
-#include "artpainter.h"
+#include "tools/artgen/artpainter.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -2,7 +2,7 @@
 //
 //   diagnova-artgen <graphics.table> <output folder>
 
-#include "artpainter.h"
+#include "tools/artgen/artpainter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "clogcontent.h"
-#include "clogexporter.h"
-#include "clogitem.h"
-#include "cplaintextlogexporthandler.h"
-#include "creportfixture.h"
-#include "logstatus.h"
-#include "striptags.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/export/clogexporter.h"
+#include "log/export/cplaintextlogexporthandler.h"
+#include "log/export/striptags.h"
+#include "log/logstatus.h"
+#include "tests/support/log/creportfixture.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "clogcontent.h"
-#include "cmclogsource.h"
+#include "log/clogcontent.h"
+#include "log/sources/mobile/cmclogsource.h"
 
 #include <QTest>
 

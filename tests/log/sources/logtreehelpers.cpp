@@ -1,6 +1,6 @@
-#include "logtreehelpers.h"
+#include "tests/log/sources/logtreehelpers.h"
 
-#include "clogitem.h"
+#include "log/clogitem.h"
 
 QStringList childNames(const CLogItem* node)
 {

@@ -1,13 +1,13 @@
-#include "clogcontent.h"
-#include "clogitem.h"
-#include "cmclogsource.h"
-#include "cmiddlewaresession.h"
-#include "connectorchecks.h"
-#include "csimulatedphones.h"
-#include "csyncoraclient.h"
-#include "csyncoraconnector.h"
-#include "logstatus.h"
-#include "testdatadir.h"
+#include "device/csyncoraclient.h"
+#include "device/csyncoraconnector.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/logstatus.h"
+#include "log/sources/mobile/cmclogsource.h"
+#include "tests/support/device/cmiddlewaresession.h"
+#include "tests/support/device/connectorchecks.h"
+#include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/testdatadir.h"
 
 #include <QCoreApplication>
 #include <QFile>

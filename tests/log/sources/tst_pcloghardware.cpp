@@ -2,12 +2,12 @@
 // Bluetooth stacks through the middleware binding, on the substitute middleware and on a small
 // stand-in library whose media records the test chooses.
 
-#include "clogitem.h"
-#include "csimulatedphones.h"
-#include "fakedevicesetup.h"
-#include "hardwareitems.h"
-#include "logtreehelpers.h"
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
+#include "log/clogitem.h"
+#include "log/sources/pc/hardwareitems.h"
+#include "tests/log/sources/logtreehelpers.h"
+#include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/platform/fakedevicesetup.h"
 
 #include <QLibrary>
 #include <QTest>

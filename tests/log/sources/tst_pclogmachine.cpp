@@ -2,12 +2,12 @@
 // suite's entries, the temporary folder its log files. Every value shown is either a fact of
 // this machine or the fallback text for a fact it does not have.
 
-#include "clogcontent.h"
-#include "clogitem.h"
-#include "cscopedenvironment.h"
-#include "cwindowsenvlogsource.h"
-#include "logtreehelpers.h"
-#include "testdatadir.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/sources/pc/cwindowsenvlogsource.h"
+#include "tests/log/sources/logtreehelpers.h"
+#include "tests/support/cscopedenvironment.h"
+#include "tests/support/testdatadir.h"
 
 #include <QDateTime>
 #include <QDir>

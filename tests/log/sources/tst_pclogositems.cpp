@@ -1,10 +1,10 @@
 // The operating-system items of the PC log on scripted system queries and registry.
 
-#include "clogitem.h"
-#include "fakeregistry.h"
-#include "fakesystemqueries.h"
-#include "logtreehelpers.h"
-#include "osenvitems.h"
+#include "log/clogitem.h"
+#include "log/sources/pc/osenvitems.h"
+#include "tests/log/sources/logtreehelpers.h"
+#include "tests/support/platform/fakeregistry.h"
+#include "tests/support/platform/fakesystemqueries.h"
 
 #include <QDateTime>
 #include <QDir>

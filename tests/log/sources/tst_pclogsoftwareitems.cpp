@@ -1,13 +1,13 @@
 // The installed-software items of the PC log: uninstall entries on a scripted registry, and the
 // suite's log files from a temporary folder of the test's own.
 
-#include "clogitem.h"
-#include "cscopedenvironment.h"
-#include "fakeregistry.h"
-#include "fakesystemqueries.h"
-#include "logtreehelpers.h"
-#include "softwareitems.h"
-#include "testfiles.h"
+#include "log/clogitem.h"
+#include "log/sources/pc/softwareitems.h"
+#include "tests/log/sources/logtreehelpers.h"
+#include "tests/support/cscopedenvironment.h"
+#include "tests/support/platform/fakeregistry.h"
+#include "tests/support/platform/fakesystemqueries.h"
+#include "tests/support/testfiles.h"
 
 #include <QDateTime>
 #include <QDir>

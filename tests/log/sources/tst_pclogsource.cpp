@@ -1,16 +1,16 @@
 // The item-handler log sources: running handlers in order into sections, and the PC log's
 // registration table on scripted platform answers.
 
-#include "citemhandlerlogsource.h"
-#include "clogcontent.h"
-#include "clogitem.h"
-#include "cscopedenvironment.h"
-#include "cwindowsenvlogsource.h"
-#include "fakedevicesetup.h"
-#include "fakeregistry.h"
-#include "fakesystemqueries.h"
-#include "logtreehelpers.h"
-#include "progresssteps.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/sources/pc/citemhandlerlogsource.h"
+#include "log/sources/pc/cwindowsenvlogsource.h"
+#include "tests/log/sources/logtreehelpers.h"
+#include "tests/support/cscopedenvironment.h"
+#include "tests/support/platform/fakedevicesetup.h"
+#include "tests/support/platform/fakeregistry.h"
+#include "tests/support/platform/fakesystemqueries.h"
+#include "tests/support/progresssteps.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The updater log on real files: the flash log in a temporary folder of the test's own and the
 // service layer's logs below a common application data folder of its own.
 
-#include "clogcontent.h"
-#include "cscopedenvironment.h"
-#include "cupdexlogsource.h"
-#include "findnewestfile.h"
-#include "progresssteps.h"
-#include "testdatadir.h"
-#include "testfiles.h"
+#include "log/clogcontent.h"
+#include "log/sources/files/findnewestfile.h"
+#include "log/sources/updater/cupdexlogsource.h"
+#include "tests/support/cscopedenvironment.h"
+#include "tests/support/progresssteps.h"
+#include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QDateTime>
 #include <QDir>

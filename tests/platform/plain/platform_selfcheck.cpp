@@ -1,11 +1,11 @@
 // Checks of the platform layer without Qt, for builds without Qt (the Windows cross build,
 // run under Wine or on Windows). Prints one line per failed check and a summary line.
 
-#include "devicesetup.h"
-#include "nativetext.h"
-#include "registry.h"
-#include "registrytree.h"
-#include "systemqueries.h"
+#include "platform/devicesetup.h"
+#include "platform/native/nativetext.h"
+#include "platform/registry.h"
+#include "platform/registrytree.h"
+#include "platform/systemqueries.h"
 
 #include <cstdio>
 #include <string>

@@ -2,10 +2,10 @@
 // search, device records, a read with progress, a refused path, device notifications from the
 // middleware's own thread, and release and reload through the named events.
 
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
 
-#include "nativeevent.h"
-#include "nativethread.h"
+#include "platform/native/nativeevent.h"
+#include "platform/native/nativethread.h"
 
 #include <atomic>
 #include <cstdio>

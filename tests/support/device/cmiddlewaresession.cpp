@@ -1,6 +1,6 @@
-#include "cmiddlewaresession.h"
+#include "tests/support/device/cmiddlewaresession.h"
 
-#include "cwidestring.h"
+#include "device/cwidestring.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "connectorchecks.h"
+#include "tests/support/device/connectorchecks.h"
 
-#include "csyncoraconnector.h"
-#include "csyncoradeviceselection.h"
+#include "device/csyncoraconnector.h"
+#include "device/csyncoradeviceselection.h"
 
 #include <QReadWriteLock>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "csimulatedphones.h"
+#include "tests/support/middleware/csimulatedphones.h"
 
-#include "testdatadir.h"
-#include "testfiles.h"
+#include "tests/support/testdatadir.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cscopedenvironment.h"
+#include "tests/support/cscopedenvironment.h"
 
 #include <QByteArray>
 #include <QString>

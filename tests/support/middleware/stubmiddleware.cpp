@@ -2,7 +2,7 @@
 // (STUB_PARTIAL), with a DMAPI_Initialize that fails (STUB_FAILING), and without
 // DMAPI_Initialize at all (STUB_NO_INITIALIZE).
 
-#include "middlewareapi.h"
+#include "device/middleware/api/middlewareapi.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
-#include "fakedevicesetup.h"
+#include "tests/support/platform/fakedevicesetup.h"
 
-#include "unicodetext.h"
+#include "platform/unicodetext.h"
 
 using namespace Platform;
 

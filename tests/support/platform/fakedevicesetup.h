@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicesetup.h"
+#include "platform/devicesetup.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "fakeregistry.h"
+#include "tests/support/platform/fakeregistry.h"
 
-#include "unicodetext.h"
+#include "platform/unicodetext.h"
 
 using namespace Platform;
 

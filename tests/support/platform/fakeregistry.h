@@ -1,6 +1,6 @@
 #pragma once
 
-#include "treeregistry.h"
+#include "platform/treeregistry.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "fakesystemqueries.h"
+#include "tests/support/platform/fakesystemqueries.h"
 
-#include "unicodetext.h"
+#include "platform/unicodetext.h"
 
 using namespace Platform;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "systemqueries.h"
+#include "platform/systemqueries.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "cfakewindowframeplatform.h"
+#include "tests/support/twin/cfakewindowframeplatform.h"
 
 #include <QStringList>
 

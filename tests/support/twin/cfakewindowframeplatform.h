@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windowframeplatform.h"
+#include "platform/windowframeplatform.h"
 
 #include <QList>
 #include <QString>

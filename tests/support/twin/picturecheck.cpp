@@ -1,4 +1,4 @@
-#include "picturecheck.h"
+#include "tests/support/twin/picturecheck.h"
 
 #include <QRect>
 

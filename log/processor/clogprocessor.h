@@ -1,0 +1,68 @@
+#pragma once
+
+#include "log/clogretriever.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+class CLogExporter;
+class CLogRetrievalThread;
+class CLogSource;
+class QDir;
+class QTextStream;
+
+/** Runs all log sources in turn on a worker thread while the calling thread keeps processing
+ *  its events, reports their steps as one overall progress with a title naming the running
+ *  source, and writes the report of all logs. Driven like a single source. */
+class CLogProcessor : public CLogRetriever
+{
+    Q_OBJECT
+
+public:
+    CLogProcessor();
+    ~CLogProcessor() override;
+
+    /** Appends a source (not owned): the retrieval and report order. Also hands it to the
+     *  exporter when one is set. */
+    void addSource(CLogSource* source);
+    /** The exporter (not owned); it learns every source added so far. Call once. */
+    void setExporter(CLogExporter* exporter);
+
+    /** Sum of the sources' step counts. */
+    int stepCount() override;
+    /** Runs every source and returns when the run has ended, processing events meanwhile. A
+     *  call while a run is in progress returns at once. */
+    void retrieve() override;
+
+    virtual void setExportFileName(const QString& fileName);
+    QString exportFileName() const { return m_exportFileName; }
+    /** Writes the report of all logs into the stream; true when the stream reports no error. */
+    virtual bool writeExport(QTextStream& stream);
+    /** Writes the report into the file of the export file name inside \a directory, replacing
+     *  its content. False when the file cannot be opened or writing it fails. */
+    virtual bool exportToDirectory(const QDir& directory);
+
+Q_SIGNALS:
+    void actionTitleChanged(const QString& sActionTitle);
+
+public Q_SLOTS:
+    /** Stops a running retrieval: no further source starts, the waiting retrieve() returns,
+     *  and the source that was running keeps the status "aborted". Does nothing when idle. */
+    void abortRetrieval() override;
+
+private Q_SLOTS:
+    void retrievalThreadFinished();
+
+private:
+    void releaseThread(CLogRetrievalThread* thread);
+    bool isAbandonedThreadRunning();
+
+    QList<CLogSource*> m_sources;
+    QMutex m_lock;
+    CLogRetrievalThread* m_thread = nullptr;
+    // A run that was abandoned while its source still worked; deleted once that work ends.
+    CLogRetrievalThread* m_abandonedThread = nullptr;
+    CLogExporter* m_exporter = nullptr;
+    QString m_exportFileName;
+};

@@ -1,6 +1,0 @@
-#include "cosenvlogsource.h"
-
-COsEnvLogSource::COsEnvLogSource()
-    : CItemHandlerLogSource(CProgressReporter::tr("PC log"))
-{
-}

@@ -1,0 +1,226 @@
+#include "log/sources/mobile/cmclogsource.h"
+
+#include "device/csyncoraconnector.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/logstatus.h"
+
+#include <QDebug>
+#include <QReadWriteLock>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int StepCount = 12;
+// The document is handed to the reader in pieces of this size, so that it never decodes the
+// whole file at once.
+constexpr qsizetype FeedSize = 64 * 1024;
+
+const QString OriginElement = QStringLiteral("origin");
+const QString OriginAttribute = QStringLiteral("id");
+const QString AcceptedOrigin = QStringLiteral("Diagnova");
+const QString SectionElement = QStringLiteral("logsection");
+const QString ItemElement = QStringLiteral("logitem");
+const QString NameAttribute = QStringLiteral("name");
+
+} // namespace
+
+CMcLogSource::CMcLogXmlHandler::CMcLogXmlHandler(CLogContent* content)
+    : m_content(content)
+{
+}
+
+bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
+{
+    QXmlStreamReader reader;
+    qsizetype fed = 0;
+    auto feed = [&] {
+        reader.addData(document.mid(fed, FeedSize));
+        fed += FeedSize;
+    };
+    feed();
+    m_errorString.clear();
+    for (;;) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.hasError()) {
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+                fed < document.size()) {
+                feed();
+                continue;
+            }
+            m_errorString = reader.errorString();
+            return false;
+        }
+        bool accepted = true;
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            accepted = startElement(reader.namespaceUri().toString(), reader.name().toString(),
+                                    reader.qualifiedName().toString(), reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            accepted = endElement(reader.namespaceUri().toString(), reader.name().toString(),
+                                  reader.qualifiedName().toString());
+            break;
+        case QXmlStreamReader::Characters:
+            accepted = characters(reader.text().toString());
+            break;
+        case QXmlStreamReader::EndDocument:
+            if (!endDocument()) {
+                m_errorString = QStringLiteral("no accepted origin element");
+                return false;
+            }
+            return true;
+        default:
+            break;
+        }
+        if (!accepted) {
+            m_errorString = QStringLiteral("the handler refused the document");
+            return false;
+        }
+    }
+}
+
+bool CMcLogSource::CMcLogXmlHandler::startElement(const QString&, const QString& localName,
+                                                  const QString&, const QXmlStreamAttributes& atts)
+{
+    if (localName == OriginElement && atts.value(OriginAttribute) == AcceptedOrigin) {
+        m_originSeen = true;
+        m_inOrigin = true;
+        return true;
+    }
+    if (m_inOrigin) {
+        if (localName == SectionElement) {
+            m_sectionPath.append(atts.value(NameAttribute).toString());
+        } else if (localName == ItemElement) {
+            m_itemName = atts.value(NameAttribute).toString();
+            m_itemValue.clear();
+            m_inItem = true;
+        }
+    }
+    return true;
+}
+
+bool CMcLogSource::CMcLogXmlHandler::endElement(const QString&, const QString& localName,
+                                                const QString&)
+{
+    if (!m_inOrigin)
+        return true;
+    if (localName == OriginElement) {
+        m_inOrigin = false;
+    } else if (localName == SectionElement) {
+        if (!m_sectionPath.isEmpty())
+            m_sectionPath.removeLast();
+    } else if (localName == ItemElement) {
+        m_content->addItem(m_sectionPath, new CLogItem(m_itemName, m_itemValue));
+        m_inItem = false;
+    }
+    return true;
+}
+
+bool CMcLogSource::CMcLogXmlHandler::characters(const QString& text)
+{
+    // The reader may deliver an item's text in several pieces (around comments, entity
+    // references, CDATA sections or child elements); keeping only the last one would lose text.
+    if (m_inOrigin && m_inItem)
+        m_itemValue += text;
+    return true;
+}
+
+bool CMcLogSource::CMcLogXmlHandler::endDocument()
+{
+    return m_originSeen;
+}
+
+CMcLogSource::CMcLogSource(CSyncoraConnector* connector)
+    : CLogSource(tr("Mobile device log"), true)
+    , m_connector(connector)
+{
+}
+
+int CMcLogSource::stepCount()
+{
+    return StepCount;
+}
+
+QString CMcLogSource::deviceLogPath(const QString& serialNumber)
+{
+    return QStringLiteral("C:\\Data\\Diagnova\\diagnova_log_") + serialNumber +
+           QStringLiteral(".xml");
+}
+
+bool CMcLogSource::isUsableSerialNumber(const QString& serialNumber)
+{
+    if (serialNumber.isEmpty() || serialNumber.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : serialNumber) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+        switch (c.unicode()) {
+        case '\\':
+        case '/':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void CMcLogSource::reportFileTransferSuccess(int nSuccess)
+{
+    if (nSuccess >= 0)
+        setStep(nSuccess / 10 + 1);
+}
+
+void CMcLogSource::retrieve()
+{
+    // The content is always reached through content(): a run that may be dropped fills a
+    // stand-in that only this thread sees.
+    content()->setValid(false);
+
+    QReadWriteLock* lock = nullptr;
+    bool locked = false;
+    const CSyncoraDeviceSelection selection =
+        m_connector ? m_connector->tryCurrentSelection(&lock, &locked) : CSyncoraDeviceSelection();
+
+    if (!locked || !selection.isValid()) {
+        // The previous tree stays; it is not shown.
+        content()->setStatus(DeviceNotConnected);
+    } else {
+        content()->clear();
+        const QString serial = selection.serialNumber();
+        if (!isUsableSerialNumber(serial)) {
+            // A serial number must not choose another folder on the phone.
+            qDebug().noquote() << "Error: Serial number not usable in a phone path:" << serial;
+            content()->setStatus(LogFileNotRetrieved);
+        } else {
+            connect(m_connector, &CSyncoraConnector::readFileProgress, this,
+                    &CMcLogSource::reportFileTransferSuccess, Qt::QueuedConnection);
+            setStep(1);
+            bool ok = false;
+            const QByteArray document = m_connector->readFile(deviceLogPath(serial), &ok, true);
+            disconnect(m_connector, &CSyncoraConnector::readFileProgress, this,
+                       &CMcLogSource::reportFileTransferSuccess);
+            if (!ok) {
+                content()->setStatus(LogFileNotRetrieved);
+            } else {
+                CMcLogXmlHandler handler(content());
+                if (handler.parse(document))
+                    content()->setValid(true);
+                else
+                    content()->setStatus(LogFileHasErrors);
+            }
+        }
+    }
+
+    setStep(StepCount);
+    if (locked)
+        lock->unlock();
+}

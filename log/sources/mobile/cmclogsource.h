@@ -1,0 +1,74 @@
+#pragma once
+
+#include "log/clogsource.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class CLogContent;
+class CSyncoraConnector;
+class QXmlStreamAttributes;
+
+/** The mobile device log: the XML file that the device-side application writes on the phone,
+ *  copied from the selected phone through the connector and read into an item tree. Without a
+ *  selected phone the log says that no device is connected. */
+class CMcLogSource : public CLogSource
+{
+    Q_OBJECT
+
+public:
+    /** Reads the device XML log into a content: the logsection and logitem elements inside an
+     *  accepted origin element become sections and items. Lives for one document. */
+    class CMcLogXmlHandler
+    {
+    public:
+        explicit CMcLogXmlHandler(CLogContent* content);
+
+        /** Reads \a document with a stream reader that calls the four callbacks below. True
+         *  when the document is well-formed and endDocument() accepts it. The reader's limit on
+         *  entity expansion stays in force. */
+        bool parse(const QByteArray& document);
+        /** Why the last parse failed. */
+        QString errorString() const { return m_errorString; }
+
+        bool startElement(const QString& namespaceURI, const QString& localName,
+                          const QString& qName, const QXmlStreamAttributes& atts);
+        bool endElement(const QString& namespaceURI, const QString& localName,
+                        const QString& qName);
+        /** One piece of character data; an item's value is all of its pieces joined. */
+        bool characters(const QString& text);
+        /** Accepts the document only when it held an accepted origin element. */
+        bool endDocument();
+
+    private:
+        CLogContent* m_content;
+        bool m_originSeen = false;
+        bool m_inOrigin = false;
+        bool m_inItem = false;
+        QString m_itemName;
+        QString m_itemValue;
+        QStringList m_sectionPath;
+        QString m_errorString;
+    };
+
+    explicit CMcLogSource(CSyncoraConnector* connector);
+
+    int stepCount() override;
+    /** Copies the log of the selected phone and reads it, holding the connector's read lock
+     *  from the selection until the end. */
+    void retrieve() override;
+
+    /** Where the log of the phone \a serialNumber lies on the phone. */
+    static QString deviceLogPath(const QString& serialNumber);
+    /** Whether \a serialNumber can name a file in the log folder without leaving it: no path
+     *  separators, drive or stream colons, "..", wildcards or control characters. */
+    static bool isUsableSerialNumber(const QString& serialNumber);
+
+public Q_SLOTS:
+    /** Turns the read's percentage (0 to 100) into steps 1 to 11; negative values are ignored. */
+    void reportFileTransferSuccess(int nSuccess);
+
+private:
+    CSyncoraConnector* m_connector;
+};

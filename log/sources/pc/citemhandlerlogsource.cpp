@@ -1,0 +1,32 @@
+#include "log/sources/pc/citemhandlerlogsource.h"
+
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+
+CItemHandlerLogSource::CItemHandlerLogSource(const QString& title)
+    : CLogSource(title, true)
+{
+}
+
+int CItemHandlerLogSource::stepCount()
+{
+    return static_cast<int>(m_handlers.size());
+}
+
+void CItemHandlerLogSource::retrieve()
+{
+    content()->setValid(false);
+    content()->clear();
+    int step = 0;
+    for (const CEntry& entry : std::as_const(m_handlers)) {
+        if (CLogItem* node = entry.handler())
+            content()->addItem(entry.sectionPath, node);
+        setStep(++step);
+    }
+    content()->setValid(true);
+}
+
+void CItemHandlerLogSource::registerHandler(const QStringList& sectionPath, ItemHandler handler)
+{
+    m_handlers.append({sectionPath, handler});
+}

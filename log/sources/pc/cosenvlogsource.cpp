@@ -1,0 +1,6 @@
+#include "log/sources/pc/cosenvlogsource.h"
+
+COsEnvLogSource::COsEnvLogSource()
+    : CItemHandlerLogSource(CProgressReporter::tr("PC log"))
+{
+}

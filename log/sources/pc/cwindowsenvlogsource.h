@@ -1,0 +1,11 @@
+#pragma once
+
+#include "log/sources/pc/cosenvlogsource.h"
+
+/** The PC log of a Windows machine: the seventeen handlers of the operating system, hardware
+ *  and installed software sections. */
+class CWindowsEnvLogSource : public COsEnvLogSource
+{
+public:
+    CWindowsEnvLogSource();
+};
