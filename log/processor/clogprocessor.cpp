@@ -1,5 +1,6 @@
 #include "log/processor/clogprocessor.h"
 
+#include "app/base/filesafety.h"
 #include "log/clogsource.h"
 #include "log/export/clogexporter.h"
 #include "log/logstatus.h"
@@ -125,8 +126,7 @@ bool CLogProcessor::exportToDirectory(const QDir& directory)
 {
     // The name comes from device data; it must name a file in the folder, nothing else.
     const QString& name = m_exportFileName;
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (!FileSafety::isSafeFileNamePart(name))
         return false;
 
     QFile file(directory.filePath(name));

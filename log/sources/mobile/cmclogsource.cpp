@@ -1,5 +1,6 @@
 #include "log/sources/mobile/cmclogsource.h"
 
+#include "app/base/filesafety.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
@@ -150,27 +151,7 @@ QString CMcLogSource::deviceLogPath(const QString& serialNumber)
 
 bool CMcLogSource::isUsableSerialNumber(const QString& serialNumber)
 {
-    if (serialNumber.isEmpty() || serialNumber.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : serialNumber) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-        switch (c.unicode()) {
-        case '\\':
-        case '/':
-        case ':':
-        case '*':
-        case '?':
-        case '"':
-        case '<':
-        case '>':
-        case '|':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
+    return FileSafety::isSafeFileNamePart(serialNumber);
 }
 
 void CMcLogSource::reportFileTransferSuccess(int nSuccess)

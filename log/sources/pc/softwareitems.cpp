@@ -3,7 +3,7 @@
 #include "log/clogitem.h"
 #include "log/cprogressreporter.h"
 #include "log/sources/files/findnewestfile.h"
-#include "log/sources/files/userfile.h"
+#include "app/base/filesafety.h"
 #include "log/sources/pc/cregistrykey.h"
 #include "log/sources/pc/osenvitems.h"
 
@@ -126,7 +126,7 @@ QString dump(const QString& path, bool ownFilesOnly)
     QString text = QDir::toNativeSeparators(path) + QLatin1Char('\n') +
                    QString(25, QLatin1Char('-')) + QLatin1Char('\n') + QLatin1Char('\n');
     QFile file(path);
-    const bool refused = ownFilesOnly && file.exists() && !isUserFile(path);
+    const bool refused = ownFilesOnly && file.exists() && !FileSafety::isUserFile(path);
     if (!refused && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
         text += in.readAll();

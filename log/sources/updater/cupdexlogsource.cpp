@@ -5,7 +5,7 @@
 #include "log/logstatus.h"
 #include "log/sources/files/findnewestfile.h"
 #include "log/sources/files/shellfolderpath.h"
-#include "log/sources/files/userfile.h"
+#include "app/base/filesafety.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,7 @@ void CUpdexLogSource::retrieve()
 
         // The temporary folder is shared: only the user's own file is taken.
         const QString flashLog = QDir::temp().filePath(flashLogName);
-        if (isUserFile(flashLog))
+        if (FileSafety::isUserFile(flashLog))
             appendFile(out, flashLog, false);
         setStep(1);
 
