@@ -27,8 +27,7 @@ set(layers
 # Where the raw middleware functions may be called: the device layer that wraps them, the
 # substitute that provides them, and the tests of those two.
 set(middleware_callers device/ substitute/ tests/device/ tests/substitute/
-    tests/support/middleware/ tests/support/device/ tests/log/sources/pclogmediastub.cpp
-    log/sources/pc/hardwareitems.cpp)
+    tests/support/middleware/ tests/support/device/ tests/log/sources/pclogmediastub.cpp)
 
 function(layer_of folder out)
     set(best_len -1)
