@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <atomic>
@@ -97,13 +98,16 @@ std::vector<Forwarder> allForwarders()
     };
 }
 
+// Looks at the process's mappings rather than asking the loader, so that the probe takes no
+// reference of its own and never runs the library's destructors on this thread.
 bool isLoaded(const QString& library)
 {
-    void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle) {
-        dlclose(handle);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return false;
     }
-    return handle != nullptr;
+    const QByteArray path = QFile::encodeName(QFileInfo(library).canonicalFilePath());
+    return !path.isEmpty() && maps.readAll().contains(path);
 }
 
 bool searchFindsSubstitute()
