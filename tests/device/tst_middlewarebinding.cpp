@@ -496,10 +496,13 @@ void tst_MiddlewareBinding::reloadTellsListeners()
     told = 0;
     const int id = dmapiModule().addReloadListener(
         [](void* context) {
-            // Told outside the module's locks: the listener may call the module.
+            // Told outside the module's locks: the listener may call the module, even its
+            // Initialize and Terminate, which take the lifecycle lock.
             MwHandle manager = 0;
             seen = CONAOpenDM(&manager);
             CONACloseDM(manager);
+            if (DMAPI_Initialize(MwApiVersion, nullptr) == MwOk)
+                DMAPI_Terminate(nullptr);
             ++*static_cast<std::atomic<int>*>(context);
         },
         &told);
