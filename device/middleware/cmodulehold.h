@@ -8,7 +8,8 @@ class CMiddlewareModule;
  *  began stays loaded (a release waits for it, a bounded time) and every call this thread makes
  *  to the module goes to that library. Taken across a call, the copy of what the call returned
  *  and the free of it, so that the middleware's memory is never read after its library went
- *  away. Holds nest; a hold belongs to the thread that took it. */
+ *  away. Holds nest; a hold belongs to the thread that took it. A thread never terminates a
+ *  module it holds: the terminate would wait for the hold until its time runs out. */
 class CModuleHold
 {
 public:
