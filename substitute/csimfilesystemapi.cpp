@@ -5,7 +5,6 @@
 
 #include "platform/native/nativetext.h"
 
-#include <chrono>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -33,34 +32,18 @@ int connectionRank(std::uint32_t media)
     return (media & MwMediaSerial) ? 1 : 0;
 }
 
-std::u16string mimeTypeOf(const std::filesystem::path& file)
+std::u16string mimeTypeOf(const std::u16string& name)
 {
-    const std::string extension = file.extension().u8string();
-    if (extension == ".xml" || extension == ".XML") {
+    const auto dot = name.rfind(u'.');
+    const std::u16string extension =
+        dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+    if (extension == u".xml" || extension == u".XML") {
         return u"text/xml";
     }
-    if (extension == ".ico" || extension == ".ICO") {
+    if (extension == u".ico" || extension == u".ICO") {
         return u"image/x-icon";
     }
     return u"application/octet-stream";
-}
-
-void setModified(MwFileInfo& file, const std::filesystem::path& path)
-{
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(path, error);
-    if (error) {
-        return;
-    }
-    const auto system = std::chrono::system_clock::now() +
-                        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                            written - std::filesystem::file_time_type::clock::now());
-    const auto sinceUnix =
-        std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count();
-    // 100 ns steps since 1601-01-01, as the phone's file records carry them.
-    const std::uint64_t ticks = std::uint64_t(sinceUnix) * 10 + 116444736000000000ull;
-    file.modifiedLow = std::uint32_t(ticks & 0xFFFFFFFFu);
-    file.modifiedHigh = std::uint32_t(ticks >> 32);
 }
 
 } // namespace
@@ -207,15 +190,10 @@ std::int32_t CSimFileSystemApi::setCurrentFolder(MwHandle handle, const char16_t
         return result;
     }
     const std::u16string current = currentFolder(state);
-    std::filesystem::path host;
     std::u16string normal;
     if (const std::int32_t result =
-            CSimFileSystem(phone.folder()).resolve(folder, current, host, normal)) {
+            CSimFileSystem(phone.folder()).checkFolder(folder, current, normal)) {
         return result;
-    }
-    std::error_code error;
-    if (!std::filesystem::is_directory(host, error)) {
-        return SimErrorNotFound;
     }
     Lock lock(m_table.mutex());
     state->currentFolder = normal;
@@ -243,28 +221,24 @@ std::int32_t CSimFileSystemApi::readFile(MwHandle handle, MwFileInfo* file, std:
     if (path.empty() || (path.back() != u'\\' && path.back() != u'/')) {
         path += u'\\';
     }
-    std::filesystem::path host;
-    std::u16string normal;
-    if (const std::int32_t result =
-            CSimFileSystem(phone.folder()).resolve(path + name, current, host, normal)) {
-        return result;
-    }
     state->cancelled = false;
-    std::vector<std::uint8_t> bytes;
-    const std::int32_t result = CSimFileSystem::readFile(
-        host, bytes, [&](int percent) { return notifyProgress(state, MwOperationRead, percent); });
-    if (result) {
+    CSimFileSystem::File read;
+    if (const std::int32_t result =
+            CSimFileSystem(phone.folder()).readFile(path + name, current, read, [&](int percent) {
+                return notifyProgress(state, MwOperationRead, percent);
+            })) {
         return result;
     }
-    std::uint8_t* block = m_allocations.bytes(bytes);
+    std::uint8_t* block = m_allocations.bytes(read.data);
     if (!block) {
         return SimErrorIo;
     }
     *data = block;
-    file->size = std::uint32_t(bytes.size());
+    file->size = std::uint32_t(read.data.size());
     file->attributes = 0x20; // archive, as files copied from a PC carry it
-    setModified(*file, host);
-    file->mimeType = m_allocations.string(mimeTypeOf(host));
+    file->modifiedLow = std::uint32_t(read.modified & 0xFFFFFFFFu);
+    file->modifiedHigh = std::uint32_t(read.modified >> 32);
+    file->mimeType = m_allocations.string(mimeTypeOf(read.name));
     return 0;
 }
 
@@ -302,17 +276,10 @@ std::int32_t CSimFileSystemApi::installApplication(MwHandle handle, std::uint32_
     }
     const std::u16string current = currentFolder(state);
     const CSimFileSystem phoneFiles(phone.folder());
-    std::filesystem::path target;
-    std::u16string normal;
     const std::u16string targetPath =
         targetFolder && *targetFolder ? std::u16string(targetFolder) : DefaultInstallFolder;
-    if (const std::int32_t result = phoneFiles.resolve(targetPath, current, target, normal)) {
+    if (const std::int32_t result = phoneFiles.makeFolder(targetPath, current)) {
         return result;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(target, error);
-    if (error) {
-        return SimErrorIo;
     }
     state->cancelled = false;
     for (std::uint32_t i = 0; i < fileCount; ++i) {
@@ -324,7 +291,7 @@ std::int32_t CSimFileSystemApi::installApplication(MwHandle handle, std::uint32_
             std::filesystem::path(std::u16string(sourceFolder)) / name;
         const int before = int(i * 100 / fileCount);
         const std::int32_t result =
-            CSimFileSystem::copyFile(source, target / name, [&](int percent) {
+            phoneFiles.install(source, targetPath, current, name, [&](int percent) {
                 return notifyProgress(state, MwOperationInstall, before + percent / int(fileCount));
             });
         if (result) {
