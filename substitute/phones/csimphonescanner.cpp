@@ -1,5 +1,7 @@
 #include "substitute/phones/csimphonescanner.h"
 
+#include "substitute/phones/simtext.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -92,8 +94,8 @@ void CSimPhoneScanner::report(const std::string& folderName, const std::string& 
         return;
     }
     m_reported[folderName] = key;
-    std::fprintf(stderr, "diagnova-sim: skipped phone folder \"%s\": %s\n", folderName.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "diagnova-sim: skipped phone folder \"%s\": %s\n",
+                 SimText::printable(folderName).c_str(), SimText::printable(why).c_str());
     std::fflush(stderr);
 }
 

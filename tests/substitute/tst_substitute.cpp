@@ -279,6 +279,11 @@ void tst_Substitute::damagedDescriptionIsSkipped_data()
     QTest::newRow("same device ID")
         << QByteArray("serial = 7\nconnection = serial, 1001\n") << QByteArray("device ID 1001");
     QTest::newRow("binary") << QByteArray("serial = \x01\x02\n", 12) << QByteArray("control");
+    // The line is quoted, its escape sequences shown rather than sent to the terminal.
+    QTest::newRow("escape sequence in a line")
+        << QByteArray("serial = 1\n\x1B]0;owned\x07\x1B[2J\n") << QByteArray("\\x1B]0;owned\\x07");
+    QTest::newRow("escape sequence in a key")
+        << QByteArray("serial = 1\n\x1B[31m = red\n") << QByteArray("unknown key \"\\x1B[31m\"");
 }
 
 void tst_Substitute::damagedDescriptionIsSkipped()
@@ -297,6 +302,7 @@ void tst_Substitute::damagedDescriptionIsSkipped()
     const QByteArray messages = capture.text();
     QVERIFY2(messages.contains("skipped phone folder \"zed\"") && messages.contains(reason),
              messages.constData());
+    QVERIFY(!messages.contains('\x1B'));
 }
 
 void tst_Substitute::notificationsComeFromItsOwnThread()
