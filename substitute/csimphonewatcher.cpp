@@ -41,11 +41,15 @@ CSimPhoneWatcher::~CSimPhoneWatcher()
 void CSimPhoneWatcher::start()
 {
     m_phonesFolder = CSimPhoneScanner::phonesFolder();
+    // Watched before the first reading, so that nothing changes unseen in between.
+    m_changes = std::make_unique<CSimFolderWatch>();
+    m_changes->watch(m_phonesFolder, {});
     {
         std::vector<CSimPhone> phones = m_scanner.scan(m_phonesFolder);
         Lock lock(m_table.mutex());
         m_table.swapPhones(phones);
     }
+    m_changes->watch(m_phonesFolder, m_scanner.folders());
     m_stop = Platform::createNativeEvent();
     m_refresh = Platform::createNativeEvent();
     m_thread = Platform::startNativeThread(&CSimPhoneWatcher::threadMain, this);
@@ -64,6 +68,7 @@ void CSimPhoneWatcher::stop()
     Platform::closeNativeEvent(m_refresh);
     m_stop = 0;
     m_refresh = 0;
+    m_changes.reset();
     std::vector<CSimPhone> none;
     Lock lock(m_table.mutex());
     m_table.swapPhones(none);
@@ -96,8 +101,10 @@ void CSimPhoneWatcher::loop()
         }
         if (signalled == 1) {
             Platform::resetNativeEvent(m_refresh);
+            rescan(true);
+        } else if (m_changes->takeChanges()) {
+            rescan(false);
         }
-        rescan(signalled == 1);
     }
     m_threadId = 0;
 }
@@ -105,6 +112,7 @@ void CSimPhoneWatcher::loop()
 void CSimPhoneWatcher::rescan(bool listUpdated)
 {
     std::vector<CSimPhone> phones = m_scanner.scan(m_phonesFolder);
+    m_changes->watch(m_phonesFolder, m_scanner.folders());
     CSimPhoneChanges changes;
     changes.listUpdated = listUpdated;
     {

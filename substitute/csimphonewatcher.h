@@ -1,5 +1,6 @@
 #pragma once
 
+#include "substitute/csimfolderwatch.h"
 #include "substitute/csimhandletable.h"
 #include "substitute/phones/csimphonescanner.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,10 @@ struct CSimPhoneChanges
     }
 };
 
-/** Keeps the plugged phones of the handle table up to date: a thread of its own reads the
- *  phones folder again every DIAGNOVA_SIM_POLL_MS milliseconds (default 250), or at once when a
- *  refresh is asked for, and hands what changed to the listener on that thread.
+/** Keeps the plugged phones of the handle table up to date: a thread of its own looks every
+ *  DIAGNOVA_SIM_POLL_MS milliseconds (default 250) and reads the phones folder again when it
+ *  may have changed (CSimFolderWatch), or at once when a refresh is asked for, and hands what
+ *  changed to the listener on that thread.
  *
  *  Threads: start() and stop() on the caller's thread, one at a time (the middleware's
  *  lifecycle lock); the scanner belongs to the watcher's thread once it runs. */
@@ -61,7 +64,8 @@ private:
     CSimHandleTable& m_table;
     Listener m_listener;
     std::filesystem::path m_phonesFolder;
-    CSimPhoneScanner m_scanner; // the watcher's thread only, and before it starts
+    CSimPhoneScanner m_scanner;                 // the watcher's thread only, and before it starts
+    std::unique_ptr<CSimFolderWatch> m_changes; // likewise
     Platform::NativeThread m_thread = 0;
     Platform::NativeEvent m_stop = 0;
     Platform::NativeEvent m_refresh = 0;

@@ -31,12 +31,14 @@ std::vector<CSimPhone> CSimPhoneScanner::scan(const std::filesystem::path& phone
     std::vector<CSimPhone> phones;
     std::error_code error;
     std::set<std::filesystem::path> folders;
+    m_folders.clear();
     for (std::filesystem::directory_iterator it(phonesFolder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().u8string();
         if (name.empty() || name[0] == '.' || !it->is_directory(error)) {
             continue;
         }
+        m_folders.push_back(it->path());
         if (std::filesystem::is_regular_file(it->path() / CSimPhone::descriptionFileName(),
                                              error)) {
             folders.insert(it->path());

@@ -60,7 +60,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the library does not initialise\n");
         return 1;
     }
-    // The first scan happens in Initialize; what follows is idle.
+    // The first reading happens in Initialize, and one more may follow as the watch is set up;
+    // what follows is idle.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const double before = cpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double spent = cpuSeconds() - before;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
@@ -147,6 +148,7 @@ private slots:
     void damagedDescriptionIsSkipped_data();
     void damagedDescriptionIsSkipped();
     void notificationsComeFromItsOwnThread();
+    void changesInPlaceAreNoticed();
     void readReportsProgress();
     void readByDeviceId();
     void pathsLeavingThePhoneAreRefused_data();
@@ -339,6 +341,44 @@ void tst_Substitute::notificationsComeFromItsOwnThread()
                             CSimulatedPhones::descriptionWithLines(QStringLiteral("004403"))));
     QTest::qWait(200);
     QCOMPARE(listener.notices().size(), 4);
+}
+
+void tst_Substitute::changesInPlaceAreNoticed()
+{
+    start();
+    CDeviceListener listener;
+    QCOMPARE(CONARegisterDMNotifyIF(m_manager, MwRegister, &listener), MwOk);
+    const auto writeDescription = [](const QString& folder, const QByteArray& text) {
+        QFile file(folder + QStringLiteral("/phone.conf"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) > 0;
+    };
+
+    // A folder that becomes a phone only later, its description written in place.
+    const QString late = m_fixture->phonePath(QStringLiteral("late"));
+    QVERIFY(QDir().mkpath(late));
+    QTest::qWait(100);
+    QVERIFY(
+        writeDescription(late, CSimulatedPhones::descriptionWithLines(QStringLiteral("004402"))));
+    QTRY_COMPARE(listener.notices(), QStringList{QStringLiteral("added 004402")});
+
+    // The description rewritten in place.
+    QVERIFY(writeDescription(late, CSimulatedPhones::descriptionWithLines(
+                                       QStringLiteral("004402"), "connection = usb, 7\n")));
+    QTRY_COMPARE(listener.notices().size(), 2);
+    QCOMPARE(listener.notices().last(), QStringLiteral("changed 004402"));
+
+    // The phones folder itself replaced: what is in the new one counts.
+    const QString phones = m_fixture->phonesPath();
+    QVERIFY(QDir().rename(phones, phones + QStringLiteral(".old")));
+    QVERIFY(QDir().mkpath(phones));
+    QVERIFY(m_fixture->plug(QStringLiteral("cleo"),
+                            CSimulatedPhones::descriptionWithLines(QStringLiteral("004403"))));
+    QTRY_COMPARE(listener.notices().size(), 5);
+    const QStringList notices = listener.notices();
+    QCOMPARE(QSet<QString>(notices.begin() + 2, notices.end()),
+             QSet<QString>({QStringLiteral("removed 004401"), QStringLiteral("removed 004402"),
+                            QStringLiteral("added 004403")}));
+    QCOMPARE(CONARegisterDMNotifyIF(m_manager, MwUnregister, &listener), MwOk);
 }
 
 void tst_Substitute::readReportsProgress()
