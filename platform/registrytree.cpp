@@ -53,11 +53,8 @@ bool parseHexDword(std::string_view digits, std::uint32_t& number)
 
 CRegistryTree::Node* findChild(const CRegistryTree::Node& node, std::u16string_view name)
 {
-    for (const auto& child : node.children) {
-        if (equalsIgnoringCase(child->name, name))
-            return child.get();
-    }
-    return nullptr;
+    const auto found = node.childIndex.find(foldedCase(name));
+    return found == node.childIndex.end() ? nullptr : node.children[found->second].get();
 }
 
 } // namespace
@@ -65,6 +62,20 @@ CRegistryTree::Node* findChild(const CRegistryTree::Node& node, std::u16string_v
 CRegistryTree::CRegistryTree()
     : m_root(std::make_unique<Node>())
 {
+}
+
+CRegistryTree::~CRegistryTree()
+{
+    // Node by node from a list of our own: destroying a deep chain of keys recursively would
+    // overflow the stack.
+    std::vector<std::unique_ptr<Node>> pending;
+    pending.push_back(std::move(m_root));
+    while (!pending.empty()) {
+        std::unique_ptr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children)
+            pending.push_back(std::move(child));
+    }
 }
 
 std::shared_ptr<CRegistryTree> CRegistryTree::fromText(std::string_view text)
@@ -156,14 +167,16 @@ void CRegistryTree::parseLine(std::string_view line, Node*& section)
         value = stringValue(fromUtf8(rest));
     }
 
-    const std::u16string valueName = fromUtf8(name);
-    for (auto& entry : section->values) {
-        if (equalsIgnoringCase(entry.first, valueName)) {
-            entry.second = std::move(value);
-            return;
-        }
-    }
-    section->values.emplace_back(valueName, std::move(value));
+    putValue(*section, fromUtf8(name), std::move(value));
+}
+
+void CRegistryTree::putValue(Node& key, std::u16string_view name, RegistryValue value)
+{
+    const auto [position, added] = key.valueIndex.emplace(foldedCase(name), key.values.size());
+    if (added)
+        key.values.emplace_back(std::u16string(name), std::move(value));
+    else
+        key.values[position->second].second = std::move(value);
 }
 
 bool CRegistryTree::splitPath(std::u16string_view path,
@@ -178,6 +191,8 @@ bool CRegistryTree::splitPath(std::u16string_view path,
         const std::size_t separator = path.find(u'\\');
         const std::u16string_view part = path.substr(0, separator);
         if (part.empty())
+            return false;
+        if (parts.size() == MaxDepth)
             return false;
         parts.push_back(part);
         if (separator == std::u16string_view::npos)
@@ -203,11 +218,8 @@ const CRegistryTree::Node* CRegistryTree::findKey(std::u16string_view path) cons
 
 const RegistryValue* CRegistryTree::findValue(const Node& key, std::u16string_view name)
 {
-    for (const auto& entry : key.values) {
-        if (equalsIgnoringCase(entry.first, name))
-            return &entry.second;
-    }
-    return nullptr;
+    const auto found = key.valueIndex.find(foldedCase(name));
+    return found == key.valueIndex.end() ? nullptr : &key.values[found->second].second;
 }
 
 CRegistryTree::Node* CRegistryTree::addKey(std::u16string_view path)
@@ -217,13 +229,13 @@ CRegistryTree::Node* CRegistryTree::addKey(std::u16string_view path)
         return nullptr;
     Node* node = m_root.get();
     for (const auto part : parts) {
-        Node* child = findChild(*node, part);
-        if (!child) {
+        const auto [position, added] =
+            node->childIndex.emplace(foldedCase(part), node->children.size());
+        if (added) {
             node->children.push_back(std::make_unique<Node>());
-            child = node->children.back().get();
-            child->name = std::u16string(part);
+            node->children.back()->name = std::u16string(part);
         }
-        node = child;
+        node = node->children[position->second].get();
     }
     return node;
 }
@@ -234,13 +246,7 @@ bool CRegistryTree::setValue(std::u16string_view path, std::u16string_view name,
     Node* key = addKey(path);
     if (!key)
         return false;
-    for (auto& entry : key->values) {
-        if (equalsIgnoringCase(entry.first, name)) {
-            entry.second = std::move(value);
-            return true;
-        }
-    }
-    key->values.emplace_back(std::u16string(name), std::move(value));
+    putValue(*key, name, std::move(value));
     return true;
 }
 

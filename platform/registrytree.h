@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,11 @@ namespace Platform {
  *  The file is UTF-8. Key and value names compare without regard to letter case, as on
  *  Windows. A later value of the same name replaces the earlier one. Damaged lines (no "=",
  *  an unclosed or empty section name, a bad DWORD, a value before the first section) are
- *  skipped and counted; the rest of the file still counts. */
+ *  skipped and counted; the rest of the file still counts. A section deeper than the 512
+ *  levels a registry key can have is damaged too.
+ *
+ *  Lookups go through an index of case-folded names, so a file that repeats keys or values
+ *  costs linear time, and no walk (the destructor included) recurses on the depth. */
 class CRegistryTree
 {
 public:
@@ -39,9 +44,18 @@ public:
         std::u16string name;
         std::vector<std::unique_ptr<Node>> children;
         std::vector<std::pair<std::u16string, RegistryValue>> values;
+        // Positions in children and values by case-folded name.
+        std::unordered_map<std::u16string, std::size_t> childIndex;
+        std::unordered_map<std::u16string, std::size_t> valueIndex;
     };
 
+    /** Deepest key path, as in the registry. */
+    static constexpr std::size_t MaxDepth = 512;
+
     CRegistryTree();
+    ~CRegistryTree();
+    CRegistryTree(const CRegistryTree&) = delete;
+    CRegistryTree& operator=(const CRegistryTree&) = delete;
 
     /** Parses the settings-file form above. */
     static std::shared_ptr<CRegistryTree> fromText(std::string_view text);
@@ -70,6 +84,7 @@ public:
 private:
     bool splitPath(std::u16string_view path, std::vector<std::u16string_view>& parts) const;
     void parseLine(std::string_view line, Node*& section);
+    static void putValue(Node& key, std::u16string_view name, RegistryValue value);
 
     std::unique_ptr<Node> m_root;
     std::size_t m_skippedLines = 0;

@@ -2,6 +2,7 @@
 
 #include "substitute/phones/simresults.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -65,38 +66,6 @@ std::vector<std::u16string> segments(const std::u16string& path, bool& valid)
     return parts;
 }
 
-// The entry of \a folder whose name matches \a name without regard to case; \a name itself when
-// none does (a file still to be created).
-std::filesystem::path matchingEntry(const std::filesystem::path& folder, const std::u16string& name)
-{
-    std::error_code error;
-    const std::filesystem::path exact = folder / name;
-    if (std::filesystem::exists(std::filesystem::symlink_status(exact, error))) {
-        return exact;
-    }
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (sameIgnoringCase(it->path().filename().u16string(), name)) {
-            return it->path();
-        }
-    }
-    return exact;
-}
-
-bool isInside(const std::filesystem::path& path, const std::filesystem::path& root)
-{
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-        if (r->empty()) {
-            continue; // a trailing separator of the root
-        }
-        if (p == path.end() || *p != *r) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool reportProgress(const CSimFileSystem::Progress& progress, int percent, int& last)
 {
     if (!progress || percent <= last) {
@@ -104,6 +73,35 @@ bool reportProgress(const CSimFileSystem::Progress& progress, int percent, int& 
     }
     last = percent;
     return progress(percent);
+}
+
+// Reads \a size bytes in steps of a tenth (one step up to 4 KiB), reporting progress.
+std::int32_t readChunks(const std::function<bool(std::uint8_t*, std::size_t)>& read,
+                        std::size_t size, std::vector<std::uint8_t>& data,
+                        const CSimFileSystem::Progress& progress)
+{
+    data.assign(size, 0);
+    int last = -1;
+    if (!reportProgress(progress, 0, last)) {
+        data.clear();
+        return SimErrorCancelled;
+    }
+    const std::size_t step = size <= SmallFileSize ? size : (size + 9) / 10;
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t chunk = std::min(step, size - done);
+        if (!read(data.data() + done, chunk)) {
+            data.clear();
+            return SimErrorIo;
+        }
+        done += chunk;
+        if (!reportProgress(progress, int(done * 100 / size), last)) {
+            data.clear();
+            return SimErrorCancelled;
+        }
+    }
+    reportProgress(progress, 100, last);
+    return 0;
 }
 
 } // namespace
@@ -114,23 +112,23 @@ CSimFileSystem::CSimFileSystem(const std::filesystem::path& phoneFolder)
 }
 
 std::int32_t CSimFileSystem::resolve(const std::u16string& devicePath,
-                                     const std::u16string& currentFolder,
-                                     std::filesystem::path& hostPath,
+                                     const std::u16string& currentFolder, CSimPhoneDrive& drive,
+                                     std::vector<std::u16string>& names,
                                      std::u16string& normalPath) const
 {
     std::u16string path = devicePath;
     const bool hasDrive = path.size() >= 2 && path[1] == u':';
-    char16_t drive = 0;
+    char16_t letter = 0;
     std::vector<std::u16string> parts;
     bool valid = true;
     if (hasDrive) {
-        drive = path[0];
+        letter = path[0];
         path.erase(0, 2);
     } else {
         if (currentFolder.size() < 2 || currentFolder[1] != u':') {
             return SimErrorPathRefused;
         }
-        drive = currentFolder[0];
+        letter = currentFolder[0];
         if (path.empty() || !isSeparator(path[0])) {
             parts = segments(currentFolder.substr(2), valid);
         }
@@ -148,39 +146,25 @@ std::int32_t CSimFileSystem::resolve(const std::u16string& devicePath,
     if (!valid || !validTail) {
         return SimErrorPathRefused;
     }
-    if (drive >= u'a' && drive <= u'z') {
-        drive = char16_t(drive - u'a' + u'A');
+    if (letter >= u'a' && letter <= u'z') {
+        letter = char16_t(letter - u'a' + u'A');
     }
-    if (drive < u'A' || drive > u'Z') {
+    if (letter < u'A' || letter > u'Z') {
         return SimErrorPathRefused;
     }
 
-    std::error_code error;
-    const std::filesystem::path driveFolder = matchingEntry(m_root, std::u16string(1, drive));
-    if (!std::filesystem::is_directory(driveFolder, error)) {
-        return SimErrorPathRefused; // not one of the phone's drives
+    if (const std::int32_t result = drive.open(m_root, letter)) {
+        return result;
     }
-    std::filesystem::path host = driveFolder;
-    normalPath = std::u16string(1, drive) + u":";
-    for (const auto& part : parts) {
-        host = matchingEntry(host, part);
+    drive.match(parts, names);
+    normalPath = std::u16string(1, letter) + u":";
+    for (const auto& name : names) {
         normalPath += u'\\';
-        normalPath += host.filename().u16string();
+        normalPath += name;
     }
-    if (parts.empty()) {
+    if (names.empty()) {
         normalPath += u'\\';
     }
-
-    // A link inside the phone must not lead out of its drive.
-    const auto realDrive = std::filesystem::weakly_canonical(driveFolder, error);
-    if (error) {
-        return SimErrorPathRefused;
-    }
-    const auto realHost = std::filesystem::weakly_canonical(host, error);
-    if (error || !isInside(realHost, realDrive)) {
-        return SimErrorPathRefused;
-    }
-    hostPath = host;
     return 0;
 }
 
@@ -194,65 +178,116 @@ bool CSimFileSystem::isPlainName(const std::u16string& name)
     return isValidSegment(name);
 }
 
-std::int32_t CSimFileSystem::readFile(const std::filesystem::path& file,
-                                      std::vector<std::uint8_t>& data, const Progress& progress)
+bool CSimFileSystem::sameName(const std::u16string& a, const std::u16string& b)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
+    return sameIgnoringCase(a, b);
+}
+
+std::int32_t CSimFileSystem::checkFolder(const std::u16string& devicePath,
+                                         const std::u16string& currentFolder,
+                                         std::u16string& normalPath) const
+{
+    CSimPhoneDrive drive;
+    std::vector<std::u16string> names;
+    std::u16string normal;
+    if (const std::int32_t result = resolve(devicePath, currentFolder, drive, names, normal)) {
+        return result;
+    }
+    CSimPhoneDrive::Kind kind = CSimPhoneDrive::Kind::Missing;
+    if (const std::int32_t result = drive.kind(names, kind)) {
+        return result;
+    }
+    if (kind != CSimPhoneDrive::Kind::Folder) {
         return SimErrorNotFound;
     }
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    normalPath = normal;
+    return 0;
+}
+
+std::int32_t CSimFileSystem::readFile(const std::u16string& devicePath,
+                                      const std::u16string& currentFolder, File& file,
+                                      const Progress& progress) const
+{
+    CSimPhoneDrive drive;
+    std::vector<std::u16string> names;
+    std::u16string normal;
+    if (const std::int32_t result = resolve(devicePath, currentFolder, drive, names, normal)) {
+        return result;
+    }
+    CSimDriveFile opened;
+    if (const std::int32_t result = drive.openRead(names, opened)) {
+        return result;
+    }
+    if (opened.size() > MaxFileSize) {
+        return SimErrorTooLarge;
+    }
+    file.modified = opened.modified();
+    file.name = names.empty() ? std::u16string() : names.back();
+    return readChunks(
+        [&opened](std::uint8_t* data, std::size_t size) { return opened.read(data, size) == 0; },
+        std::size_t(opened.size()), file.data, progress);
+}
+
+std::int32_t CSimFileSystem::makeFolder(const std::u16string& devicePath,
+                                        const std::u16string& currentFolder) const
+{
+    CSimPhoneDrive drive;
+    std::vector<std::u16string> names;
+    std::u16string normal;
+    if (const std::int32_t result = resolve(devicePath, currentFolder, drive, names, normal)) {
+        return result;
+    }
+    return drive.makeFolders(names);
+}
+
+std::int32_t CSimFileSystem::install(const std::filesystem::path& from,
+                                     const std::u16string& targetFolder,
+                                     const std::u16string& currentFolder,
+                                     const std::u16string& name, const Progress& progress) const
+{
+    CSimPhoneDrive drive;
+    std::vector<std::u16string> folder;
+    std::u16string normal;
+    if (const std::int32_t result = resolve(targetFolder, currentFolder, drive, folder, normal)) {
+        return result;
+    }
+    if (const std::int32_t result = drive.makeFolders(folder)) {
+        return result;
+    }
+
+    // Reading the PC's file gives the first half of the progress, writing the second.
+    std::vector<std::uint8_t> data;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(from, error)) {
+        return SimErrorNotFound;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(from, error);
     if (error) {
         return SimErrorIo;
     }
     if (size > MaxFileSize) {
         return SimErrorTooLarge;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(from, std::ios::binary);
     if (!in) {
         return SimErrorIo;
     }
-    data.assign(static_cast<std::size_t>(size), 0);
-    int last = -1;
-    if (!reportProgress(progress, 0, last)) {
-        return SimErrorCancelled;
-    }
-    const std::size_t step =
-        size <= SmallFileSize ? std::size_t(size) : std::size_t((size + 9) / 10);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const std::size_t chunk = std::min(step, data.size() - done);
-        in.read(reinterpret_cast<char*>(data.data() + done), std::streamsize(chunk));
-        if (std::size_t(in.gcount()) != chunk) {
-            data.clear();
-            return SimErrorIo;
-        }
-        done += chunk;
-        if (!reportProgress(progress, int(done * 100 / data.size()), last)) {
-            data.clear();
-            return SimErrorCancelled;
-        }
-    }
-    reportProgress(progress, 100, last);
-    return 0;
-}
-
-std::int32_t CSimFileSystem::copyFile(const std::filesystem::path& from,
-                                      const std::filesystem::path& to, const Progress& progress)
-{
-    std::vector<std::uint8_t> data;
-    // Reading gives the first half of the progress, writing the second.
-    const std::int32_t read = readFile(
-        from, data, [&progress](int percent) { return !progress || progress(percent / 2); });
+    const std::int32_t read = readChunks(
+        [&in](std::uint8_t* chunk, std::size_t length) {
+            in.read(reinterpret_cast<char*>(chunk), std::streamsize(length));
+            return std::size_t(in.gcount()) == length;
+        },
+        std::size_t(size), data,
+        [&progress](int percent) { return !progress || progress(percent / 2); });
     if (read != 0) {
         return read;
     }
-    std::filesystem::path temporary = to;
-    temporary += ".part";
+
+    const std::u16string temporary = name + u".part";
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return SimErrorIo;
+        CSimDriveFile out;
+        if (const std::int32_t result = drive.openWrite(folder, temporary, out)) {
+            return result;
         }
         int last = 49;
         const std::size_t step =
@@ -260,26 +295,22 @@ std::int32_t CSimFileSystem::copyFile(const std::filesystem::path& from,
         std::size_t done = 0;
         while (done < data.size()) {
             const std::size_t chunk = std::min(step, data.size() - done);
-            out.write(reinterpret_cast<const char*>(data.data() + done), std::streamsize(chunk));
+            const bool written = out.write(data.data() + done, chunk) == 0;
             done += chunk;
-            if (!out || !reportProgress(progress, 50 + int(done * 50 / data.size()) - 1, last)) {
+            if (!written ||
+                !reportProgress(progress, 50 + int(done * 50 / data.size()) - 1, last)) {
                 out.close();
-                std::error_code ignored;
-                std::filesystem::remove(temporary, ignored);
-                return out ? SimErrorCancelled : SimErrorIo;
+                drive.remove(folder, temporary);
+                return written ? SimErrorCancelled : SimErrorIo;
             }
         }
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
+        if (out.close() != 0) {
+            drive.remove(folder, temporary);
             return SimErrorIo;
         }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, to, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    if (drive.rename(folder, temporary, name) != 0) {
+        drive.remove(folder, temporary);
         return SimErrorIo;
     }
     int last = 99;

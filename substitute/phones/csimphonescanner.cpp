@@ -1,5 +1,7 @@
 #include "substitute/phones/csimphonescanner.h"
 
+#include "substitute/phones/simtext.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -29,12 +31,14 @@ std::vector<CSimPhone> CSimPhoneScanner::scan(const std::filesystem::path& phone
     std::vector<CSimPhone> phones;
     std::error_code error;
     std::set<std::filesystem::path> folders;
+    m_folders.clear();
     for (std::filesystem::directory_iterator it(phonesFolder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().u8string();
         if (name.empty() || name[0] == '.' || !it->is_directory(error)) {
             continue;
         }
+        m_folders.push_back(it->path());
         if (std::filesystem::is_regular_file(it->path() / CSimPhone::descriptionFileName(),
                                              error)) {
             folders.insert(it->path());
@@ -92,8 +96,8 @@ void CSimPhoneScanner::report(const std::string& folderName, const std::string& 
         return;
     }
     m_reported[folderName] = key;
-    std::fprintf(stderr, "diagnova-sim: skipped phone folder \"%s\": %s\n", folderName.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "diagnova-sim: skipped phone folder \"%s\": %s\n",
+                 SimText::printable(folderName).c_str(), SimText::printable(why).c_str());
     std::fflush(stderr);
 }
 

@@ -16,6 +16,8 @@ class CSimPhoneScanner
 public:
     /** The phones in the folder, ordered by folder name. */
     std::vector<CSimPhone> scan(const std::filesystem::path& phonesFolder);
+    /** Every folder the last scan looked at (not starting with '.'), a phone or not. */
+    const std::vector<std::filesystem::path>& folders() const { return m_folders; }
 
     /** The phones folder: DIAGNOVA_SIM_PHONES, else a folder of the user's data folder
      *  (~/.local/share/diagnova-sim/phones, %LOCALAPPDATA%\DiagnovaSim\phones). */
@@ -26,4 +28,5 @@ private:
 
     // What was reported last for each folder, so a damaged file is named once, not every scan.
     std::map<std::string, std::string> m_reported;
+    std::vector<std::filesystem::path> m_folders;
 };

@@ -5,6 +5,7 @@
 #include "device/middleware/api/middlewareapi.h"
 #include "substitute/phones/csimphone.h"
 #include "substitute/phones/csimphonescanner.h"
+#include "substitute/phones/simtext.h"
 
 #include "platform/native/nativeevent.h"
 #include "platform/native/nativetext.h"
@@ -49,9 +50,15 @@ int usage()
     return 2;
 }
 
+// Text from outside as the terminal may be shown it.
 std::string narrow(const std::u16string& text)
 {
-    return Platform::toUtf8(text);
+    return SimText::printable(Platform::toUtf8(text));
+}
+
+std::string shown(const std::string& text)
+{
+    return SimText::printable(text);
 }
 
 bool isPlainFolderName(const std::string& name)
@@ -78,9 +85,10 @@ const char* mediumName(std::uint32_t media)
 
 void printPhone(const CSimPhone& phone, const std::string& folder, bool plugged)
 {
-    std::printf("%-20s %-10s %s  \"%s\"  %s %s", folder.c_str(), plugged ? "plugged" : "unplugged",
-                narrow(phone.serialNumber()).c_str(), narrow(phone.friendlyName()).c_str(),
-                narrow(phone.manufacturer()).c_str(), narrow(phone.model()).c_str());
+    std::printf("%-20s %-10s %s  \"%s\"  %s %s", shown(folder).c_str(),
+                plugged ? "plugged" : "unplugged", narrow(phone.serialNumber()).c_str(),
+                narrow(phone.friendlyName()).c_str(), narrow(phone.manufacturer()).c_str(),
+                narrow(phone.model()).c_str());
     for (const auto& connection : phone.connections()) {
         std::printf("  %s:%u", mediumName(connection.media), unsigned(connection.deviceId));
     }
@@ -106,7 +114,7 @@ int plug(const fs::path& phones, const std::string& what)
     fs::create_directories(phones, error);
     if (isPlainFolderName(what) && fs::is_directory(phones / ShelfName / what, error)) {
         if (fs::exists(phones / what, error)) {
-            std::fprintf(stderr, "diagnova-sim: %s is plugged in already\n", what.c_str());
+            std::fprintf(stderr, "diagnova-sim: %s is plugged in already\n", shown(what).c_str());
             return 1;
         }
         fs::rename(phones / ShelfName / what, phones / what, error);
@@ -117,11 +125,11 @@ int plug(const fs::path& phones, const std::string& what)
             !isPlainFolderName(name)) {
             std::fprintf(stderr,
                          "diagnova-sim: %s is neither an unplugged phone nor a phone folder\n",
-                         what.c_str());
+                         shown(what).c_str());
             return 1;
         }
         if (fs::exists(phones / name, error)) {
-            std::fprintf(stderr, "diagnova-sim: %s is plugged in already\n", name.c_str());
+            std::fprintf(stderr, "diagnova-sim: %s is plugged in already\n", shown(name).c_str());
             return 1;
         }
         // Copied beside the target first, so that the middleware never sees half a phone.
@@ -133,7 +141,7 @@ int plug(const fs::path& phones, const std::string& what)
         }
     }
     if (error) {
-        std::fprintf(stderr, "diagnova-sim: could not plug %s in: %s\n", what.c_str(),
+        std::fprintf(stderr, "diagnova-sim: could not plug %s in: %s\n", shown(what).c_str(),
                      error.message().c_str());
         return 1;
     }
@@ -144,7 +152,7 @@ int unplug(const fs::path& phones, const std::string& name)
 {
     std::error_code error;
     if (!isPlainFolderName(name) || !fs::is_directory(phones / name, error)) {
-        std::fprintf(stderr, "diagnova-sim: no plugged phone %s\n", name.c_str());
+        std::fprintf(stderr, "diagnova-sim: no plugged phone %s\n", shown(name).c_str());
         return 1;
     }
     fs::create_directories(phones / ShelfName, error);
@@ -153,7 +161,7 @@ int unplug(const fs::path& phones, const std::string& name)
     }
     fs::rename(phones / name, phones / ShelfName / name, error);
     if (error) {
-        std::fprintf(stderr, "diagnova-sim: could not unplug %s: %s\n", name.c_str(),
+        std::fprintf(stderr, "diagnova-sim: could not unplug %s: %s\n", shown(name).c_str(),
                      error.message().c_str());
         return 1;
     }
@@ -165,14 +173,14 @@ int change(const fs::path& phones, const std::string& name, const std::vector<st
     const fs::path file = phones / name / CSimPhone::descriptionFileName();
     std::string text;
     if (!isPlainFolderName(name) || !CSimPhone::readDescriptionFile(phones / name, text)) {
-        std::fprintf(stderr, "diagnova-sim: no plugged phone %s\n", name.c_str());
+        std::fprintf(stderr, "diagnova-sim: no plugged phone %s\n", shown(name).c_str());
         return 1;
     }
     std::map<std::string, std::vector<std::string>> replacements;
     for (const auto& edit : edits) {
         const auto equals = edit.find('=');
         if (equals == std::string::npos || equals == 0) {
-            std::fprintf(stderr, "diagnova-sim: \"%s\" is not KEY=VALUE\n", edit.c_str());
+            std::fprintf(stderr, "diagnova-sim: \"%s\" is not KEY=VALUE\n", shown(edit).c_str());
             return 2;
         }
         auto& values = replacements[edit.substr(0, equals)];
@@ -200,7 +208,8 @@ int change(const fs::path& phones, const std::string& name, const std::vector<st
     CSimPhone check;
     std::string why;
     if (!check.parse(changed, why)) {
-        std::fprintf(stderr, "diagnova-sim: the description would be damaged: %s\n", why.c_str());
+        std::fprintf(stderr, "diagnova-sim: the description would be damaged: %s\n",
+                     shown(why).c_str());
         return 1;
     }
     const fs::path temporary = phones / name / ".phone.conf.new";
@@ -209,15 +218,15 @@ int change(const fs::path& phones, const std::string& name, const std::vector<st
         out << changed;
         if (!out.flush()) {
             std::fprintf(stderr, "diagnova-sim: could not write %s\n",
-                         temporary.u8string().c_str());
+                         shown(temporary.u8string()).c_str());
             return 1;
         }
     }
     std::error_code error;
     fs::rename(temporary, file, error);
     if (error) {
-        std::fprintf(stderr, "diagnova-sim: could not write %s: %s\n", file.u8string().c_str(),
-                     error.message().c_str());
+        std::fprintf(stderr, "diagnova-sim: could not write %s: %s\n",
+                     shown(file.u8string()).c_str(), error.message().c_str());
         return 1;
     }
     return 0;

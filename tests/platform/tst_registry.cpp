@@ -9,6 +9,8 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Platform;
@@ -50,6 +52,49 @@ bool readString(const QString& path, const QString& name, QString& value)
     return ok;
 }
 
+/** What this process wrote to stderr while it lived. */
+class CStderrCapture
+{
+public:
+    explicit CStderrCapture(const QString& path)
+        : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        const int file = ::open(QFile::encodeName(path).constData(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(file, 2);
+        ::close(file);
+    }
+    ~CStderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QString m_path;
+    int m_saved = -1;
+};
+
+bool setModified(const QString& path, time_t seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 } // namespace
 
 class tst_Registry : public QObject
@@ -69,6 +114,10 @@ private slots:
     void systemFileMissingOrUnreadable();
     void openKeySeesFileAsItWas();
     void readersOnSeveralThreads();
+    void hostileFiles_data();
+    void hostileFiles();
+    void unchangedFileNotReadAgain();
+    void deepSectionsAndManyNames();
 
 private:
     QTemporaryDir m_dir;
@@ -380,6 +429,174 @@ void tst_Registry::readersOnSeveralThreads()
     qunsetenv("DIAGNOVA_REGISTRY_FILE");
     QCOMPARE(wrong.load(), 0);
     QCOMPARE(static_cast<CTreeRegistry&>(systemRegistry()).openKeyCount(), std::size_t(0));
+}
+
+void tst_Registry::hostileFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value"); // "!" where nothing reads
+    QTest::addColumn<QByteArray>("message");
+
+    const QByteArray notRegular = "is not a regular file; it is read as empty";
+    const QByteArray tooLarge = "is larger than 4 MiB; it is read as empty";
+    // A FIFO would block the first open for ever, a device would never end.
+    QTest::newRow("FIFO") << "fifo"
+                          << "K"
+                          << "v"
+                          << "!" << notRegular;
+    QTest::newRow("device") << "device"
+                            << "K"
+                            << "v"
+                            << "!" << notRegular;
+    QTest::newRow("100 MB line") << "long line"
+                                 << "K"
+                                 << "v"
+                                 << "!" << tooLarge;
+    QTest::newRow("binary before a section") << "binary"
+                                             << "K"
+                                             << "v"
+                                             << "1" << QByteArray();
+    QTest::newRow("section 300,000 keys deep") << "deep"
+                                               << "Next"
+                                               << "v"
+                                               << "after" << QByteArray();
+    QTest::newRow("50,000 keys") << "keys"
+                                 << "U\\k49999"
+                                 << "DisplayName"
+                                 << "n49999" << QByteArray();
+    QTest::newRow("100,000 values") << "values"
+                                    << "K"
+                                    << "v99999"
+                                    << "99999" << QByteArray();
+}
+
+void tst_Registry::hostileFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, message);
+
+    QString path = m_dir.filePath(kind + ".ini");
+    QFile::remove(path);
+    QByteArray content;
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == "long line") {
+        // Sparse: the size alone refuses it, nothing of it is read.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[K]\nv=");
+        QVERIFY(file.resize(100 * 1000 * 1000));
+    } else if (kind == "binary") {
+        for (int i = 0; i < 65536; ++i)
+            content.append(char((i * 7919) & 0xFF));
+        content.append("\n[K]\nv=1\n");
+    } else if (kind == "deep") {
+        content = "[a";
+        for (int i = 1; i < 300000; ++i)
+            content.append("\\a");
+        content.append("]\nv=deep\n[Next]\nv=after\n");
+    } else if (kind == "keys") {
+        for (int i = 0; i < 50000; ++i)
+            content.append(QStringLiteral("[U\\k%1]\nDisplayName=n%1\n").arg(i).toUtf8());
+    } else if (kind == "values") {
+        content = "[K]\n";
+        for (int i = 0; i < 100000; ++i)
+            content.append(QStringLiteral("v%1=%1\n").arg(i).toUtf8());
+    }
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        // Not changed a moment ago, so that nothing but a change reads it again.
+        QVERIFY(setModified(path, time(nullptr) - 60));
+    }
+    qputenv("DIAGNOVA_REGISTRY_FILE", QFile::encodeName(path));
+
+    CStderrCapture capture(m_dir.filePath("stderr.txt"));
+    QString read;
+    const bool found = readString(key, name, read);
+    // A second open finds the same and says nothing new.
+    QString again;
+    QCOMPARE(readString(key, name, again), found);
+    if (kind == "keys") {
+        // A search through the uninstall keys opens a good many of them.
+        for (int i = 0; i < 2001; ++i)
+            QVERIFY(readString(QStringLiteral("U\\k%1").arg(i * 7), "DisplayName", again));
+    }
+    const QByteArray said = capture.text();
+    qunsetenv("DIAGNOVA_REGISTRY_FILE");
+
+    QCOMPARE(found ? read : QStringLiteral("!"), value);
+    if (message.isEmpty()) {
+        QCOMPARE(said, QByteArray());
+    } else {
+        QVERIFY2(said.contains(message), said.constData());
+        QCOMPARE(said.count('\n'), 1);
+    }
+}
+
+void tst_Registry::unchangedFileNotReadAgain()
+{
+    const QString path = m_dir.filePath("stamped.ini");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[K]\nv=old\n");
+    file.close();
+    const time_t hourAgo = time(nullptr) - 3600;
+    QVERIFY(setModified(path, hourAgo));
+    qputenv("DIAGNOVA_REGISTRY_FILE", QFile::encodeName(path));
+
+    QString value;
+    QVERIFY(readString("K", "v", value));
+    QCOMPARE(value, QStringLiteral("old"));
+
+    // Same size, same modification time: the file read before still counts.
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.write("[K]\nv=new\n");
+    file.close();
+    QVERIFY(setModified(path, hourAgo));
+    QVERIFY(readString("K", "v", value));
+    QCOMPARE(value, QStringLiteral("old"));
+
+    // Another modification time: read again.
+    QVERIFY(setModified(path, hourAgo + 1));
+    QVERIFY(readString("K", "v", value));
+    QCOMPARE(value, QStringLiteral("new"));
+    qunsetenv("DIAGNOVA_REGISTRY_FILE");
+}
+
+void tst_Registry::deepSectionsAndManyNames()
+{
+    // The deepest key a registry can hold still reads; one more level is a damaged line.
+    QByteArray deepest = "[a";
+    for (std::size_t i = 1; i < CRegistryTree::MaxDepth; ++i)
+        deepest.append("\\a");
+    const QByteArray both = deepest + "]\nv=1\n" + deepest + "\\b]\nv=2\n";
+    const auto tree = CRegistryTree::fromText(both.toStdString());
+    QCOMPARE(tree->skippedLines(), std::size_t(2)); // the second header and its value
+    const std::string path = deepest.mid(1).toStdString();
+    const CRegistryTree::Node* key = tree->findKey(std::u16string(path.begin(), path.end()));
+    QVERIFY(key);
+    QVERIFY(CRegistryTree::findValue(*key, u"V"));
+
+    // Repeated names keep the first one's place and the last one's value, in any case.
+    const auto repeated = CRegistryTree::fromText("[K\\b]\n[k\\A]\n[K\\B]\nx=1\nX=2\ny=3\n");
+    const CRegistryTree::Node* k = repeated->findKey(u"K");
+    QVERIFY(k);
+    QCOMPARE(k->children.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdU16String(k->children[0]->name), QStringLiteral("b"));
+    const CRegistryTree::Node* b = repeated->findKey(u"k\\b");
+    QCOMPARE(b->values.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdU16String(b->values[0].first), QStringLiteral("x"));
+    QCOMPARE(text(*CRegistryTree::findValue(*b, u"x")), QStringLiteral("2") + QChar(0));
 }
 
 QTEST_GUILESS_MAIN(tst_Registry)

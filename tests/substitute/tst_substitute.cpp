@@ -1,15 +1,23 @@
 #include "device/middleware/api/middlewareapi.h"
 #include "substitute/phones/simresults.h"
+#include "tests/support/cscopedenvironment.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+
+#include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -140,11 +148,16 @@ private slots:
     void damagedDescriptionIsSkipped_data();
     void damagedDescriptionIsSkipped();
     void notificationsComeFromItsOwnThread();
+    void changesInPlaceAreNoticed();
     void readReportsProgress();
     void readByDeviceId();
     void pathsLeavingThePhoneAreRefused_data();
     void pathsLeavingThePhoneAreRefused();
     void installCopiesThePackage();
+    void confinement_data();
+    void confinement();
+    void linkSwappedInDuringReads_data();
+    void linkSwappedInDuringReads();
     void unpluggedPhoneIsUnreachable();
     void mediaAreTheBluetoothStacks();
     void foreignPointersAreNotFreed();
@@ -152,6 +165,11 @@ private slots:
 private:
     void start();
     MwHandle openFileSystem(const char16_t* serial, std::uint32_t deviceId = 0);
+    /** Reads \a name from \a folder; the result code, with the content in \a content. */
+    MwResult readPhoneFile(MwHandle fileSystem, const char16_t* folder, const char16_t* name,
+                           QByteArray& content);
+    /** A secret file outside the phone, in the fixture's scratch folder. */
+    bool writeSecret();
 
     std::unique_ptr<CSimulatedPhones> m_fixture;
     MwHandle m_manager = 0;
@@ -263,6 +281,11 @@ void tst_Substitute::damagedDescriptionIsSkipped_data()
     QTest::newRow("same device ID")
         << QByteArray("serial = 7\nconnection = serial, 1001\n") << QByteArray("device ID 1001");
     QTest::newRow("binary") << QByteArray("serial = \x01\x02\n", 12) << QByteArray("control");
+    // The line is quoted, its escape sequences shown rather than sent to the terminal.
+    QTest::newRow("escape sequence in a line")
+        << QByteArray("serial = 1\n\x1B]0;owned\x07\x1B[2J\n") << QByteArray("\\x1B]0;owned\\x07");
+    QTest::newRow("escape sequence in a key")
+        << QByteArray("serial = 1\n\x1B[31m = red\n") << QByteArray("unknown key \"\\x1B[31m\"");
 }
 
 void tst_Substitute::damagedDescriptionIsSkipped()
@@ -281,6 +304,7 @@ void tst_Substitute::damagedDescriptionIsSkipped()
     const QByteArray messages = capture.text();
     QVERIFY2(messages.contains("skipped phone folder \"zed\"") && messages.contains(reason),
              messages.constData());
+    QVERIFY(!messages.contains('\x1B'));
 }
 
 void tst_Substitute::notificationsComeFromItsOwnThread()
@@ -317,6 +341,44 @@ void tst_Substitute::notificationsComeFromItsOwnThread()
                             CSimulatedPhones::descriptionWithLines(QStringLiteral("004403"))));
     QTest::qWait(200);
     QCOMPARE(listener.notices().size(), 4);
+}
+
+void tst_Substitute::changesInPlaceAreNoticed()
+{
+    start();
+    CDeviceListener listener;
+    QCOMPARE(CONARegisterDMNotifyIF(m_manager, MwRegister, &listener), MwOk);
+    const auto writeDescription = [](const QString& folder, const QByteArray& text) {
+        QFile file(folder + QStringLiteral("/phone.conf"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) > 0;
+    };
+
+    // A folder that becomes a phone only later, its description written in place.
+    const QString late = m_fixture->phonePath(QStringLiteral("late"));
+    QVERIFY(QDir().mkpath(late));
+    QTest::qWait(100);
+    QVERIFY(
+        writeDescription(late, CSimulatedPhones::descriptionWithLines(QStringLiteral("004402"))));
+    QTRY_COMPARE(listener.notices(), QStringList{QStringLiteral("added 004402")});
+
+    // The description rewritten in place.
+    QVERIFY(writeDescription(late, CSimulatedPhones::descriptionWithLines(
+                                       QStringLiteral("004402"), "connection = usb, 7\n")));
+    QTRY_COMPARE(listener.notices().size(), 2);
+    QCOMPARE(listener.notices().last(), QStringLiteral("changed 004402"));
+
+    // The phones folder itself replaced: what is in the new one counts.
+    const QString phones = m_fixture->phonesPath();
+    QVERIFY(QDir().rename(phones, phones + QStringLiteral(".old")));
+    QVERIFY(QDir().mkpath(phones));
+    QVERIFY(m_fixture->plug(QStringLiteral("cleo"),
+                            CSimulatedPhones::descriptionWithLines(QStringLiteral("004403"))));
+    QTRY_COMPARE(listener.notices().size(), 5);
+    const QStringList notices = listener.notices();
+    QCOMPARE(QSet<QString>(notices.begin() + 2, notices.end()),
+             QSet<QString>({QStringLiteral("removed 004401"), QStringLiteral("removed 004402"),
+                            QStringLiteral("added 004403")}));
+    QCOMPARE(CONARegisterDMNotifyIF(m_manager, MwUnregister, &listener), MwOk);
 }
 
 void tst_Substitute::readReportsProgress()
@@ -529,6 +591,188 @@ void tst_Substitute::foreignPointersAreNotFreed()
     MwDeviceInfo info = {};
     QCOMPARE(CONAFreeDeviceInfoStructure(MwDeviceInfoGeneral, &info), SimErrorInvalidPointer);
     QCOMPARE(CONACloseFS(12345), SimErrorInvalidHandle);
+}
+
+MwResult tst_Substitute::readPhoneFile(MwHandle fileSystem, const char16_t* folder,
+                                       const char16_t* name, QByteArray& content)
+{
+    std::u16string wideName(name);
+    MwFileInfo file = {};
+    file.name = wideName.data();
+    std::uint8_t* bytes = nullptr;
+    const MwResult result = CONAReadFile(fileSystem, &file, &bytes, 0, folder);
+    content.clear();
+    if (result == MwOk) {
+        content = QByteArray(reinterpret_cast<const char*>(bytes), int(file.size));
+        CONAFreeFileDataMemory(bytes);
+        file.name = nullptr;
+        CONAFreeFileInfoStructure(&file);
+    }
+    return result;
+}
+
+bool tst_Substitute::writeSecret()
+{
+    QFile secret(m_fixture->scratchPath() + QStringLiteral("/secret.txt"));
+    return secret.open(QIODevice::WriteOnly) && secret.write("secret") == 6;
+}
+
+void tst_Substitute::confinement_data()
+{
+    QTest::addColumn<QString>("link");   // device path of the link
+    QTest::addColumn<QString>("target"); // where it points; "@scratch" is outside the phone
+    QTest::addColumn<QString>("folder"); // read from here
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("walk"); // the openat walk of kernels without openat2
+    QTest::addColumn<int>("result");
+
+    for (const bool walk : {false, true}) {
+        const QString how = walk ? QStringLiteral("walk: ") : QString();
+        const auto row = [&how](const char* name) {
+            return &QTest::newRow(qPrintable(how + QLatin1String(name)));
+        };
+        *row("drive link") << "F:"
+                           << "@scratch"
+                           << "F:\\"
+                           << "secret.txt" << walk << int(SimErrorPathRefused);
+        *row("inner link out") << "C:\\Data\\out"
+                               << "@scratch"
+                               << "C:\\Data\\out"
+                               << "secret.txt" << walk << int(SimErrorPathRefused);
+        *row("file link out") << "C:\\Data\\pw.txt"
+                              << "@scratch/secret.txt"
+                              << "C:\\Data"
+                              << "pw.txt" << walk << int(SimErrorPathRefused);
+        *row("link to another drive") << "C:\\Data\\d"
+                                      << "../../D"
+                                      << "C:\\Data\\d"
+                                      << "d.txt" << walk << int(SimErrorPathRefused);
+        *row("link loop") << "C:\\Data\\loop"
+                          << "loop"
+                          << "C:\\Data\\loop"
+                          << "a.txt" << walk << int(SimErrorPathRefused);
+        // A link that stays on the drive is followed where the kernel can tell that it stays.
+        *row("link on the drive") << "C:\\Data\\same"
+                                  << "."
+                                  << "C:\\Data\\same"
+                                  << "a.txt" << walk << int(walk ? SimErrorPathRefused : MwOk);
+    }
+}
+
+void tst_Substitute::confinement()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, walk);
+    QFETCH(int, result);
+
+    const QString ada = QStringLiteral("ada");
+    QVERIFY(m_fixture->writeFile(ada, QStringLiteral("C:\\Data\\a.txt"), "a"));
+    QVERIFY(m_fixture->writeFile(ada, QStringLiteral("D:\\d.txt"), "d"));
+    QVERIFY(writeSecret());
+    target.replace(QStringLiteral("@scratch"), m_fixture->scratchPath());
+    const QByteArray linkPath = QFile::encodeName(m_fixture->filePath(ada, link));
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), linkPath.constData()), 0);
+    CScopedEnvironment environment;
+    if (walk)
+        environment.set("DIAGNOVA_SIM_NO_OPENAT2", "1");
+    start();
+    const MwHandle fileSystem = openFileSystem(u"004401");
+    QVERIFY(fileSystem);
+    CProgressListener listener;
+    QCOMPARE(CONARegisterFSNotifyIF(fileSystem, MwRegister, &listener), MwOk);
+
+    const std::u16string wideFolder = folder.toStdU16String();
+    const std::u16string wideName = name.toStdU16String();
+    QByteArray content;
+    QCOMPARE(readPhoneFile(fileSystem, wideFolder.c_str(), wideName.c_str(), content), result);
+    if (result == MwOk) {
+        QCOMPARE(content, QByteArray("a"));
+    } else {
+        QVERIFY(listener.percents.isEmpty()); // nothing was read
+    }
+    if (result != MwOk && folder != QStringLiteral("C:\\Data")) {
+        // The folder is no current folder and no place to install to either.
+        const MwResult changed = CONASetCurrentFolder(fileSystem, wideFolder.c_str());
+        QVERIFY2(changed == SimErrorPathRefused || changed == SimErrorNotFound,
+                 qPrintable(QString::number(changed, 16)));
+        QFile package(m_fixture->scratchPath() + QStringLiteral("/p.sis"));
+        QVERIFY(package.open(QIODevice::WriteOnly));
+        package.write("package");
+        package.close();
+        const char16_t* names[] = {u"p.sis"};
+        const std::u16string source =
+            QDir::toNativeSeparators(m_fixture->scratchPath()).toStdU16String();
+        const std::u16string into = QString(folder + QStringLiteral("\\in")).toStdU16String();
+        QVERIFY(CONAInstallApplication(fileSystem, 1, names, MwInstallOptions, source.c_str(),
+                                       into.c_str()) != MwOk);
+        QVERIFY(!QFile::exists(m_fixture->scratchPath() + QStringLiteral("/in")));
+    }
+    QCOMPARE(CONARegisterFSNotifyIF(fileSystem, MwUnregister, &listener), MwOk);
+    QCOMPARE(CONACloseFS(fileSystem), MwOk);
+}
+
+void tst_Substitute::linkSwappedInDuringReads_data()
+{
+    QTest::addColumn<bool>("walk");
+    QTest::newRow("openat2") << false;
+    QTest::newRow("walk") << true;
+}
+
+void tst_Substitute::linkSwappedInDuringReads()
+{
+    QFETCH(bool, walk);
+    const QString ada = QStringLiteral("ada");
+    QVERIFY(m_fixture->writeFile(ada, QStringLiteral("C:\\Data\\sw\\secret.txt"), "inside"));
+    QVERIFY(writeSecret());
+    const QByteArray swapped =
+        QFile::encodeName(m_fixture->filePath(ada, QStringLiteral("C:\\Data\\sw")));
+    const QByteArray other =
+        QFile::encodeName(m_fixture->filePath(ada, QStringLiteral("C:\\Data\\other")));
+    QCOMPARE(::symlink(QFile::encodeName(m_fixture->scratchPath()).constData(), other.constData()),
+             0);
+    CScopedEnvironment environment;
+    if (walk)
+        environment.set("DIAGNOVA_SIM_NO_OPENAT2", "1");
+    start();
+    const MwHandle fileSystem = openFileSystem(u"004401");
+    QVERIFY(fileSystem);
+
+    // The folder and the link change places as fast as they can while the reads go on.
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!stop.load()) {
+            if (::renameat2(AT_FDCWD, swapped.constData(), AT_FDCWD, other.constData(),
+                            RENAME_EXCHANGE) == 0)
+                ++swaps;
+        }
+    });
+    int inside = 0;
+    int outside = 0;
+    int refused = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2000) {
+        QByteArray content;
+        const MwResult result = readPhoneFile(fileSystem, u"C:\\Data\\sw", u"secret.txt", content);
+        if (result == MwOk && content == "inside")
+            ++inside;
+        else if (result == MwOk)
+            ++outside;
+        else
+            ++refused;
+    }
+    stop = true;
+    swapper.join();
+    qInfo("%d reads inside, %d refused, %d outside; %d swaps", inside, refused, outside,
+          swaps.load());
+    QCOMPARE(outside, 0);
+    QVERIFY(inside > 0);
+    QVERIFY(swaps.load() > 100);
+    QCOMPARE(CONACloseFS(fileSystem), MwOk);
 }
 
 QTEST_GUILESS_MAIN(tst_Substitute)

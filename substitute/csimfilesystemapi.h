@@ -1,0 +1,65 @@
+#pragma once
+
+#include "device/middleware/api/middlewareapi.h"
+#include "substitute/csimallocations.h"
+#include "substitute/csimhandletable.h"
+
+#include "platform/native/cnativemutex.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+/** The file system module of the substitute (CONAOpenFS and the calls on its handles): reads
+ *  and installations on a phone's files, with progress to the handle's IFSAPINotify.
+ *
+ *  Threads: calls come on any caller thread; progress goes out on the calling thread while
+ *  the operation runs. The handle map and each handle's current folder are guarded by the
+ *  table's mutex; m_notifyMutex guards the notify interfaces and is held while one is called
+ *  (taken before the table's mutex), so that closing or unregistering waits for a call in
+ *  progress. A handle's state is shared with the operations running on it. */
+class CSimFileSystemApi
+{
+public:
+    CSimFileSystemApi(CSimHandleTable& table, CSimAllocations& allocations);
+
+    std::int32_t openFS(const char16_t* serialNumber, std::uint32_t* media, MwHandle* handle,
+                        std::uint32_t* deviceId);
+    std::int32_t closeFS(MwHandle handle);
+    std::int32_t registerFSNotify(MwHandle handle, std::uint32_t state, IFSAPINotify* notify);
+    std::int32_t setCurrentFolder(MwHandle handle, const char16_t* folder);
+    std::int32_t readFile(MwHandle handle, MwFileInfo* file, std::uint8_t** data,
+                          const char16_t* folder);
+    std::int32_t freeFileInfo(MwFileInfo* file);
+    std::int32_t freeFileData(std::uint8_t* data);
+    std::int32_t installApplication(MwHandle handle, std::uint32_t fileCount,
+                                    const char16_t** fileNames, const char16_t* sourceFolder,
+                                    const char16_t* targetFolder);
+    std::int32_t cancel(MwHandle handle);
+
+    /** Closes every handle, after a progress call in progress; the module's last Terminate. */
+    void closeAll();
+
+private:
+    struct State
+    {
+        std::u16string serialNumber;
+        std::uint32_t deviceId = 0;
+        std::u16string currentFolder = u"C:\\"; // guarded by the table's mutex
+        IFSAPINotify* notify = nullptr;         // guarded by m_notifyMutex
+        std::atomic<bool> cancelled{false};
+    };
+    using StatePointer = std::shared_ptr<State>;
+
+    /** The state of \a handle with its phone, if the phone is still reachable. */
+    std::int32_t fileSystem(MwHandle handle, StatePointer& state, CSimPhone& phone);
+    std::u16string currentFolder(const StatePointer& state);
+    bool notifyProgress(const StatePointer& state, std::uint32_t operation, int percent);
+
+    CSimHandleTable& m_table;
+    CSimAllocations& m_allocations;
+    Platform::CNativeMutex m_notifyMutex;
+    std::map<MwHandle, StatePointer> m_handles; // guarded by the table's mutex
+};
