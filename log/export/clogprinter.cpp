@@ -115,7 +115,9 @@ void CLogPrinter::printPageFrame(bool newPage)
 {
     if (newPage)
         QPrinter::newPage();
-    const QRect page = pageLayout().paintRectPixels(resolution());
+    // The painter's origin is the printable area's corner, so the page is taken from there;
+    // with the margins added once more the frame would run off the printable area.
+    const QRect page(QPoint(0, 0), pageLayout().paintRectPixels(resolution()).size());
     const QRect frame(QPoint(page.left() + FrameInsetX, page.top() + FrameInsetY),
                       QPoint(page.right() - FrameInsetX, page.bottom() - FrameInsetY));
     const QFont saved = m_painter.font();
