@@ -45,15 +45,18 @@ public:
     std::int32_t MW_CALL notifyProgress(std::uint32_t operation, std::int32_t percent,
                                         std::uint32_t word2, std::uint32_t word3) override
     {
-        const std::int32_t result =
-            CSyncoraConnector::notifyProgress(operation, percent, word2, word3);
         const int holdAt = m_holdAt;
-        if (holdAt >= 0 && (operation & InstallOperation) && percent >= holdAt) {
+        const bool hold = holdAt >= 0 && (operation & InstallOperation) && percent >= holdAt;
+        // Marked before the notice goes out, so that whoever receives it sees the hold.
+        if (hold) {
             m_holdAt = -1;
             m_held = true;
-            // Bounded, so that a broken test cannot hang the suite.
-            m_release.tryAcquire(1, 20000);
         }
+        const std::int32_t result =
+            CSyncoraConnector::notifyProgress(operation, percent, word2, word3);
+        // Bounded, so that a broken test cannot hang the suite.
+        if (hold)
+            m_release.tryAcquire(1, 20000);
         return result;
     }
 
@@ -238,17 +241,19 @@ void TestSisInstaller::progressReachesTheDialog()
     connect(&installer, &CProgressReporter::progressChanged, &dialog,
             &CProgressDialog::setProgress);
     QList<int> steps;
+    bool shownDuringTransfer = false;
     connect(&installer, &CProgressReporter::progressChanged, this, [&](int step) {
         steps << step;
         // The transfer waits in the middle until the dialog has shown its progress.
-        if (dialog.progressBar()->value() >= 5)
+        if (!shownDuringTransfer && m_connector->wasHeld() && dialog.progressBar()->value() >= 5) {
+            shownDuringTransfer = true;
             m_connector->release();
+        }
     });
     m_connector->holdAt(50);
     dialog.show();
     QVERIFY(installer.install(package, nullptr));
-    QVERIFY(m_connector->wasHeld());
-    QVERIFY2(!steps.isEmpty(), "no progress arrived during the transfer");
+    QVERIFY2(shownDuringTransfer, "no progress arrived during the transfer");
     QVERIFY(dialog.progressBar()->value() >= 5);
     for (int i = 1; i < steps.size(); ++i)
         QVERIFY(steps.at(i) >= steps.at(i - 1));
