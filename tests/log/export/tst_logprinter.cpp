@@ -6,6 +6,7 @@
 #include "tests/support/log/creportfixture.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void fittingLength_data();
     void fittingLength();
     void framePainted();
+    void fontsResolve();
     void printerThatCannotBegin();
 
 private:
@@ -358,6 +360,17 @@ void TestLogPrinter::framePainted()
     QVERIFY(dark(x, midY));
     QVERIFY(!dark(x + 10, midY));
     QVERIFY(dark(page.right() - 15, midY));
+}
+
+void TestLogPrinter::fontsResolve()
+{
+    // "Courier New" must come out fixed-pitch and "Arial" proportional, whichever faces the
+    // machine substitutes (Liberation Mono and Liberation Sans on Debian).
+    QVERIFY(QFontInfo(CLogPrinter::documentFont()).fixedPitch());
+    QVERIFY(!QFontInfo(CLogPrinter::itemFont()).fixedPitch());
+    QVERIFY(QFontInfo(CLogPrinter::logNameFont()).bold());
+    QVERIFY(QFontInfo(CLogPrinter::pageNumberFont()).italic());
+    QCOMPARE(CLogPrinter::errorFont().pointSize(), 13);
 }
 
 void TestLogPrinter::printerThatCannotBegin()
