@@ -322,12 +322,22 @@ void TestLogPrinter::fittingLength()
     const QFontMetrics metrics(CLogPrinter::itemFont());
     QCOMPARE(int(CLogPrinter::fittingLength(text, width, metrics)), expected);
 
-    // Where a cut is needed it is the longest prefix that fits.
-    const QString long_ = QString("iiiiWWWW").repeated(20);
-    const int room = metrics.horizontalAdvance(long_.left(37));
-    const qsizetype cut = CLogPrinter::fittingLength(long_, room, metrics);
-    QVERIFY(metrics.horizontalAdvance(long_.left(cut)) <= room);
-    QVERIFY(metrics.horizontalAdvance(long_.left(cut + 1)) > room);
+    // Where a cut is needed it is the longest prefix that fits, however far the width of its
+    // characters lies from the font's average.
+    const QStringList texts{QString("iiiiWWWW").repeated(20), QString(300, 'i'), QString(300, 'W'),
+                            QString(3, 'W') + QString(200, 'i'),
+                            QString(200, 'i') + QString(50, 'W')};
+    for (const QString& long_ : texts) {
+        for (qsizetype chars : {1, 2, 5, 37, 120, 199}) {
+            chars = std::min(chars, long_.size());
+            const int room = metrics.horizontalAdvance(long_.left(chars));
+            const qsizetype cut = CLogPrinter::fittingLength(long_, room, metrics);
+            QVERIFY2(cut >= chars, qPrintable(QStringLiteral("%1 < %2").arg(cut).arg(chars)));
+            QVERIFY(metrics.horizontalAdvance(long_.left(cut)) <= room);
+            if (cut < long_.size())
+                QVERIFY(metrics.horizontalAdvance(long_.left(cut + 1)) > room);
+        }
+    }
 }
 
 void TestLogPrinter::framePainted()
