@@ -163,6 +163,8 @@ private Q_SLOTS:
     void iconFileName();
     void temporaryFileFallback();
     void unsafeNamesReadNothing();
+    void plainPhonePath_data();
+    void plainPhonePath();
     void demoPhonesHavePictures_data();
     void demoPhonesHavePictures();
 
@@ -461,6 +463,37 @@ void TestDeviceIcons::unsafeNamesReadNothing()
     QCOMPARE(SuiteConfiguration::findDeviceFolder(folder, "..\\x"), QString());
     QCOMPARE(SuiteConfiguration::findIconFileName(folder, "../x", "y", "z"), QString());
     QCOMPARE(SuiteConfiguration::findIconFileName(folder, "x", "y/..", "z"), QString());
+}
+
+void TestDeviceIcons::plainPhonePath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("plain") << "C:\\Data\\Syncora"
+                           << "t900.ico" << true;
+    QTest::newRow("trailing backslash") << "C:\\Data\\"
+                                        << "t900.ico" << true;
+    QTest::newRow("name with a folder") << "C:\\Data"
+                                        << "..\\x.ico" << false;
+    QTest::newRow("name with a slash") << "C:\\Data"
+                                       << "a/x.ico" << false;
+    QTest::newRow("dot-dot in the folder") << "C:\\Data\\..\\Other"
+                                           << "x.ico" << false;
+    QTest::newRow("dot-dot with slashes") << "C:/Data/../Other"
+                                          << "x.ico" << false;
+    QTest::newRow("no name") << "C:\\Data"
+                             << "" << false;
+    QTest::newRow("no folder") << ""
+                               << "x.ico" << false;
+}
+
+void TestDeviceIcons::plainPhonePath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(SuiteConfiguration::isPlainPhonePath(folder, name), plain);
 }
 
 void TestDeviceIcons::demoPhonesHavePictures_data()
