@@ -1,6 +1,7 @@
 #include "app/base/filesafety.h"
 #include "device/csyncoraconnector.h"
 #include "install/cdiagnovasisinstaller.h"
+#include "install/csisinstallationthread.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/middleware/csimulatedphones.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void extractionError_data();
     void extractionError();
     void abortInTheMiddle();
+    void abortBeforeTheTransfer();
 
 private:
     /** Plugs \a serials, starts the connector on a thread of its own and waits until the
@@ -382,6 +384,29 @@ void TestSisInstaller::abortInTheMiddle()
     // The installer is idle again and the next installation works.
     QVERIFY(installer.install(PackageResource, nullptr));
     QCOMPARE(fileBytes(installed), fileBytes(PackageResource));
+}
+
+void TestSisInstaller::abortBeforeTheTransfer()
+{
+    start({"A1"});
+    const QString package = bigPackage(1000);
+    // The phone keeps the package under its PC name.
+    const QString installed = m_phones->filePath("A1", "C:\\Data\\Installs\\big.sis");
+    CSisInstallationThread thread(m_connector, package);
+    thread.abort();
+    thread.start();
+    QVERIFY(thread.wait(10000));
+    QVERIFY(thread.isAborted());
+    QVERIFY(!thread.succeeded());
+    QVERIFY(!QFile::exists(installed));
+    QVERIFY(listCanBeReplaced());
+
+    // The connector holds no cancel over for the next installation.
+    CSisInstallationThread next(m_connector, package);
+    next.start();
+    QVERIFY(next.wait(10000));
+    QVERIFY(next.succeeded());
+    QCOMPARE(fileBytes(installed), fileBytes(package));
 }
 
 QTEST_MAIN(TestSisInstaller)
