@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QMutexLocker>
 
+#include <memory>
+
 CSyncoraConnector::CSyncoraConnector(MwHandle deviceManager, QObject* parent)
     : QObject(parent)
     , m_deviceManager(deviceManager)
@@ -334,7 +336,8 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
     return result;
 }
 
-void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool holdLock)
+void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool holdLock,
+                                       const std::atomic<bool>* cancelled)
 {
     if (ok)
         *ok = false;
@@ -345,21 +348,42 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
 
     {
         const CWideString serial(target.serialNumber);
-        CFileSystemHandle fileSystem(serial.data(), target.deviceId, this);
-        if (!fileSystem.isOpen()) {
+        std::unique_ptr<CFileSystemHandle> fileSystem;
+        {
+            QMutexLocker locker(&m_installMutex);
+            // A cancel that came before the file system was open is seen here.
+            if (!(cancelled && cancelled->load())) {
+                fileSystem =
+                    std::make_unique<CFileSystemHandle>(serial.data(), target.deviceId, this);
+                if (fileSystem->isOpen())
+                    m_installFileSystem = fileSystem.get();
+            }
+        }
+        if (fileSystem && !fileSystem->isOpen()) {
             qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
-        } else {
+        } else if (fileSystem) {
             const CWideString name(target.name);
             const CWideString folder(target.folder);
-            const MwResult result = fileSystem.installApplication(name.data(), folder.data());
+            const MwResult result = fileSystem->installApplication(name.data(), folder.data());
             if (result != MwOk) {
                 qDebug().noquote() << "Error: Could not install sis from" << pcPath << "(0x"
                                    << QString::number(quint32(result), 16) << ")";
             } else if (ok) {
                 *ok = true;
             }
+            // Closed under the mutex, so that a cancel never meets a closed file system.
+            QMutexLocker locker(&m_installMutex);
+            m_installFileSystem = nullptr;
+            fileSystem.reset();
         }
     }
     if (holdLock)
         m_lock.unlock();
+}
+
+void CSyncoraConnector::cancelInstallation()
+{
+    QMutexLocker locker(&m_installMutex);
+    if (m_installFileSystem)
+        m_installFileSystem->cancel();
 }

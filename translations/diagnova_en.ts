@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CDiagnovaSisInstaller</name>
+    <message>
+        <source>Could not extract the Diagnova mobile device application file. Please make sure your disk is not full and that you have write permissions for your temporary directory.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CLogRetrievalThread</name>
     <message>
         <source>Retrieving </source>
@@ -577,6 +584,18 @@
     </message>
     <message>
         <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -45,3 +45,8 @@ MwResult CFileSystemHandle::installApplication(const char16_t* name, const char1
     const char16_t* names[] = {name};
     return CONAInstallApplication(m_handle, 1, names, MwInstallOptions, folder, nullptr);
 }
+
+MwResult CFileSystemHandle::cancel()
+{
+    return m_open ? CONACancel(m_handle) : MwErrorNotLoaded;
+}

@@ -23,6 +23,8 @@ public:
     MwResult setCurrentFolder(const char16_t* folder);
     /** Hands the package \a name in the PC folder \a folder to the phone. */
     MwResult installApplication(const char16_t* name, const char16_t* folder);
+    /** Asks the operation running on this file system (on another thread) to stop. */
+    MwResult cancel();
 
 private:
     CModuleHold m_hold;
