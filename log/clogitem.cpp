@@ -1,5 +1,12 @@
 #include "log/clogitem.h"
 
+namespace {
+
+// Below this many children a backward scan is cheaper than keeping an index.
+constexpr qsizetype IndexThreshold = 16;
+
+} // namespace
+
 CLogItem::CLogItem() = default;
 
 CLogItem::CLogItem(const QString& name)
@@ -16,8 +23,15 @@ CLogItem::CLogItem(const QString& name, const QString& value)
 
 CLogItem::~CLogItem()
 {
-    while (!m_children.isEmpty())
-        delete m_children.takeFirst();
+    // Children are taken over before they die, so that no destructor recurses on the depth.
+    QList<CLogItem*> pending;
+    pending.swap(m_children);
+    while (!pending.isEmpty()) {
+        CLogItem* node = pending.takeLast();
+        pending.append(node->m_children);
+        node->m_children.clear();
+        delete node;
+    }
 }
 
 void CLogItem::setValue(const QString& value)
@@ -35,23 +49,42 @@ void CLogItem::clearValue()
 void CLogItem::appendChild(CLogItem* child)
 {
     if (child)
-        m_children.append(child);
+        adopt(child);
 }
 
 CLogItem* CLogItem::findOrCreateSection(const QStringList& path)
 {
     CLogItem* node = this;
     for (const QString& step : path) {
-        CLogItem* match = nullptr;
-        for (CLogItem* child : std::as_const(node->m_children)) {
-            if (child->m_name == step)
-                match = child;
-        }
+        CLogItem* match = node->lastChildNamed(step);
         if (!match) {
             match = new CLogItem(step);
-            node->m_children.append(match);
+            node->adopt(match);
         }
         node = match;
     }
     return node;
+}
+
+CLogItem* CLogItem::lastChildNamed(const QString& name) const
+{
+    if (m_lastByName)
+        return m_lastByName->value(name, nullptr);
+    for (qsizetype i = m_children.size() - 1; i >= 0; --i) {
+        if (m_children.at(i)->m_name == name)
+            return m_children.at(i);
+    }
+    return nullptr;
+}
+
+void CLogItem::adopt(CLogItem* child)
+{
+    m_children.append(child);
+    if (m_lastByName) {
+        m_lastByName->insert(child->m_name, child);
+    } else if (m_children.size() > IndexThreshold) {
+        m_lastByName = std::make_unique<QHash<QString, CLogItem*>>();
+        for (CLogItem* known : std::as_const(m_children))
+            m_lastByName->insert(known->m_name, known);
+    }
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 /** A node of a log's item tree: a section (name only) or an item (name and value). A node owns
- *  its children; an item may have children too, and every reader copes with that. */
+ *  its children; an item may have children too, and every reader copes with that. A tree may
+ *  be as deep and as wide as its source makes it: destroying it and finding a section neither
+ *  recurse on the depth nor scan all siblings. */
 class CLogItem
 {
 public:
@@ -38,8 +43,13 @@ public:
     CLogItem* findOrCreateSection(const QStringList& path);
 
 private:
+    CLogItem* lastChildNamed(const QString& name) const;
+    void adopt(CLogItem* child);
+
     QString m_name;
     bool m_hasValue = false;
     QString m_value;
     QList<CLogItem*> m_children;
+    // The last child of each name, once there are enough children to make scanning slow.
+    std::unique_ptr<QHash<QString, CLogItem*>> m_lastByName;
 };
