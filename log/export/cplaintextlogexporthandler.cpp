@@ -9,10 +9,27 @@
 
 namespace {
 
+// Large texts go to the stream in pieces of this size: the stream encodes and writes each piece
+// on its own instead of copying the whole text into its buffer first.
+constexpr qsizetype PieceSize = 64 * 1024;
+
 const QString& bannerRule()
 {
     static const QString rule(80, QLatin1Char('*'));
     return rule;
+}
+
+void writePieces(QTextStream& stream, QStringView text)
+{
+    while (text.size() > PieceSize) {
+        qsizetype size = PieceSize;
+        // A surrogate pair stays in one piece.
+        if (text.at(size - 1).isHighSurrogate())
+            --size;
+        stream << text.left(size);
+        text = text.mid(size);
+    }
+    stream << text;
 }
 
 } // namespace
@@ -57,21 +74,27 @@ void CPlainTextLogExportHandler::endSection(QTextStream&, const QString&)
 
 void CPlainTextLogExportHandler::writeDocument(QTextStream& stream, const QString& document)
 {
-    stream << document << "\n";
+    writePieces(stream, document);
+    stream << "\n";
 }
 
 void CPlainTextLogExportHandler::writeItem(QTextStream& stream, const QString& name,
                                            const QString& value)
 {
     const QString indent = indentation();
-    QString aligned = value;
-    // Continuation lines start under the first character of the value.
-    if (aligned.contains(QLatin1Char('\n'))) {
-        const QString continuation =
-            QLatin1Char('\n') + indent + QString(name.length() + 2, QLatin1Char(' '));
-        aligned.replace(QLatin1Char('\n'), continuation);
+    stream << indent << name << ": ";
+    // Continuation lines start under the first character of the value; each line is written
+    // as it stands, so that many lines cost no more than one long one.
+    const QString continuation = indent + QString(name.length() + 2, QLatin1Char(' '));
+    QStringView rest(value);
+    for (qsizetype lineFeed = rest.indexOf(QLatin1Char('\n')); lineFeed >= 0;
+         lineFeed = rest.indexOf(QLatin1Char('\n'))) {
+        writePieces(stream, rest.left(lineFeed + 1));
+        stream << continuation;
+        rest = rest.mid(lineFeed + 1);
     }
-    stream << indent << name << ": " << aligned << "\n";
+    writePieces(stream, rest);
+    stream << "\n";
 }
 
 void CPlainTextLogExportHandler::writeError(QTextStream& stream, const QString& title,
