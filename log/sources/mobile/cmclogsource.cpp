@@ -5,6 +5,7 @@
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/logstatus.h"
+#include "log/sources/mobile/cmclogmarkupscanner.h"
 
 #include <QDebug>
 #include <QReadWriteLock>
@@ -16,6 +17,13 @@ constexpr int StepCount = 12;
 // The document is handed to the reader in pieces of this size, so that it never decodes the
 // whole file at once.
 constexpr qsizetype FeedSize = 64 * 1024;
+
+// Limits far beyond any log the device application writes (a few levels, two attributes, a
+// few megabytes), so that a damaged or hostile file costs neither the stack nor minutes.
+constexpr qsizetype MaxDocumentSize = 64 * 1024 * 1024;
+constexpr int MaxDepth = 256;
+constexpr qsizetype MaxStartTagSize = 64 * 1024;
+constexpr int MaxAttributes = 256;
 
 const QString OriginElement = QStringLiteral("origin");
 const QString OriginAttribute = QStringLiteral("id");
@@ -33,32 +41,58 @@ CMcLogSource::CMcLogXmlHandler::CMcLogXmlHandler(CLogContent* content)
 
 bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
 {
-    QXmlStreamReader reader;
-    qsizetype fed = 0;
-    auto feed = [&] {
-        reader.addData(document.mid(fed, FeedSize));
-        fed += FeedSize;
-    };
-    feed();
     m_errorString.clear();
+    auto refuse = [&](const QString& why) {
+        m_errorString = why;
+        qDebug().noquote() << "Error: Device log refused:" << why;
+        return false;
+    };
+    if (document.size() > MaxDocumentSize)
+        return refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxDocumentSize));
+    QXmlStreamReader reader;
+    CMcLogMarkupScanner scanner(MaxStartTagSize, MaxAttributes);
+    qsizetype fed = 0;
+    qsizetype pieceSize = FeedSize;
+    bool tokenSinceFeed = true;
+    auto feed = [&] {
+        // A token longer than a piece (a large text or CDATA section) makes the reader start
+        // it again with every piece: doubling the piece keeps that linear.
+        pieceSize = tokenSinceFeed ? FeedSize : 2 * pieceSize;
+        tokenSinceFeed = false;
+        const QByteArray piece = document.mid(fed, pieceSize);
+        fed += piece.size();
+        if (!scanner.scan(piece))
+            return false;
+        reader.addData(piece);
+        return true;
+    };
+    if (!feed())
+        return refuse(scanner.errorString());
+    int depth = 0;
     for (;;) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (reader.hasError()) {
             if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
                 fed < document.size()) {
-                feed();
+                if (!feed())
+                    return refuse(scanner.errorString());
                 continue;
             }
             m_errorString = reader.errorString();
             return false;
         }
+        tokenSinceFeed = true;
         bool accepted = true;
         switch (token) {
         case QXmlStreamReader::StartElement:
+            if (++depth > MaxDepth)
+                return refuse(
+                    QStringLiteral("elements nested deeper than %1 levels").arg(MaxDepth));
             accepted = startElement(reader.namespaceUri().toString(), reader.name().toString(),
                                     reader.qualifiedName().toString(), reader.attributes());
             break;
         case QXmlStreamReader::EndElement:
+            --depth;
             accepted = endElement(reader.namespaceUri().toString(), reader.name().toString(),
                                   reader.qualifiedName().toString());
             break;
@@ -75,7 +109,9 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
             break;
         }
         if (!accepted) {
-            m_errorString = QStringLiteral("the handler refused the document");
+            if (m_errorString.isEmpty())
+                m_errorString = QStringLiteral("the handler refused the document");
+            qDebug().noquote() << "Error: Device log refused:" << m_errorString;
             return false;
         }
     }
@@ -84,6 +120,17 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
 bool CMcLogSource::CMcLogXmlHandler::startElement(const QString&, const QString& localName,
                                                   const QString&, const QXmlStreamAttributes& atts)
 {
+    // An origin inside the read part would end it at its own end tag, and a logitem inside a
+    // logitem would take the outer one's place: either loses items, so the log counts as
+    // damaged instead.
+    if (m_inOrigin && localName == OriginElement) {
+        m_errorString = QStringLiteral("an origin element inside an accepted origin");
+        return false;
+    }
+    if (m_inItem && localName == ItemElement) {
+        m_errorString = QStringLiteral("a logitem element inside a logitem");
+        return false;
+    }
     if (localName == OriginElement && atts.value(OriginAttribute) == AcceptedOrigin) {
         m_originSeen = true;
         m_inOrigin = true;
