@@ -7,6 +7,11 @@ namespace {
 const QByteArray CommentOpen = QByteArrayLiteral("--");
 const QByteArray CDataOpen = QByteArrayLiteral("[CDATA[");
 
+bool isTagMark(char c)
+{
+    return c == '>' || c == '"' || c == '\'' || c == '=';
+}
+
 } // namespace
 
 CMcLogMarkupScanner::CMcLogMarkupScanner(qsizetype maxStartTagSize, int maxAttributes)
@@ -46,6 +51,30 @@ bool CMcLogMarkupScanner::scan(QByteArrayView piece)
                 if (!next)
                     break;
                 i = static_cast<const char*>(next) - data;
+            } else if (m_state == State::StartTag && m_quote) {
+                // A quoted value ends only at its own quote.
+                const void* end = std::memchr(data + i, char(m_quote), size_t(size - i));
+                const qsizetype stop = end ? static_cast<const char*>(end) - data : size;
+                m_tagSize += stop - i;
+                i = stop;
+                if (i == size) {
+                    if (m_tagSize > m_maxStartTagSize)
+                        return fail(QStringLiteral("a start tag longer than %1 characters")
+                                        .arg(m_maxStartTagSize));
+                    break;
+                }
+            } else if (m_state == State::StartTag) {
+                // Names and blanks between the marks that matter, counted in one go.
+                const qsizetype start = i;
+                while (i < size && !isTagMark(data[i]))
+                    ++i;
+                m_tagSize += i - start;
+                if (i == size) {
+                    if (m_tagSize > m_maxStartTagSize)
+                        return fail(QStringLiteral("a start tag longer than %1 characters")
+                                        .arg(m_maxStartTagSize));
+                    break;
+                }
             }
             if (!scanUnit(static_cast<unsigned char>(data[i])))
                 return false;
@@ -66,6 +95,13 @@ bool CMcLogMarkupScanner::scan(QByteArrayView piece)
             return false;
     }
     return true;
+}
+
+bool CMcLogMarkupScanner::fail(const QString& why)
+{
+    m_errorString = why;
+    m_failed = true;
+    return false;
 }
 
 bool CMcLogMarkupScanner::scanUnit(char16_t unit)

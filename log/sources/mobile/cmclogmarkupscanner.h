@@ -35,6 +35,7 @@ private:
     };
 
     bool scanUnit(char16_t unit);
+    bool fail(const QString& why);
     void declarationUnit(char16_t unit);
     void chooseWidth(QByteArrayView piece);
 

@@ -24,6 +24,7 @@ constexpr qsizetype MaxDocumentSize = 64 * 1024 * 1024;
 constexpr int MaxDepth = 256;
 constexpr qsizetype MaxStartTagSize = 64 * 1024;
 constexpr int MaxAttributes = 256;
+constexpr qsizetype MaxSharedNames = 4096;
 
 const QString OriginElement = QStringLiteral("origin");
 const QString OriginAttribute = QStringLiteral("id");
@@ -31,6 +32,21 @@ const QString AcceptedOrigin = QStringLiteral("Diagnova");
 const QString SectionElement = QStringLiteral("logsection");
 const QString ItemElement = QStringLiteral("logitem");
 const QString NameAttribute = QStringLiteral("name");
+
+// The element names the log repeats, passed on without a new string for each element.
+QString knownName(QStringView name)
+{
+    for (const QString* known : {&ItemElement, &SectionElement, &OriginElement}) {
+        if (name == *known)
+            return *known;
+    }
+    return name.toString();
+}
+
+QString qualifiedName(const QXmlStreamReader& reader, const QString& localName)
+{
+    return reader.prefix().isEmpty() ? localName : reader.qualifiedName().toString();
+}
 
 } // namespace
 
@@ -88,14 +104,19 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
             if (++depth > MaxDepth)
                 return refuse(
                     QStringLiteral("elements nested deeper than %1 levels").arg(MaxDepth));
-            accepted = startElement(reader.namespaceUri().toString(), reader.name().toString(),
-                                    reader.qualifiedName().toString(), reader.attributes());
-            break;
-        case QXmlStreamReader::EndElement:
+            {
+                const QString localName = knownName(reader.name());
+                accepted = startElement(reader.namespaceUri().toString(), localName,
+                                        qualifiedName(reader, localName), reader.attributes());
+                break;
+            }
+        case QXmlStreamReader::EndElement: {
             --depth;
-            accepted = endElement(reader.namespaceUri().toString(), reader.name().toString(),
-                                  reader.qualifiedName().toString());
+            const QString localName = knownName(reader.name());
+            accepted = endElement(reader.namespaceUri().toString(), localName,
+                                  qualifiedName(reader, localName));
             break;
+        }
         case QXmlStreamReader::Characters:
             accepted = characters(reader.text().toString());
             break;
@@ -138,14 +159,27 @@ bool CMcLogSource::CMcLogXmlHandler::startElement(const QString&, const QString&
     }
     if (m_inOrigin) {
         if (localName == SectionElement) {
-            m_sectionPath.append(atts.value(NameAttribute).toString());
+            m_sectionPath.append(sharedName(atts.value(NameAttribute)));
         } else if (localName == ItemElement) {
-            m_itemName = atts.value(NameAttribute).toString();
+            m_itemName = sharedName(atts.value(NameAttribute));
             m_itemValue.clear();
             m_inItem = true;
         }
     }
     return true;
+}
+
+QString CMcLogSource::CMcLogXmlHandler::sharedName(QStringView name)
+{
+    // A log repeats a few names many times: one copy of each keeps the tree small. A log of
+    // many different names gets no more entries than MaxSharedNames.
+    QString text = name.toString();
+    const auto known = m_names.constFind(text);
+    if (known != m_names.constEnd())
+        return *known;
+    if (m_names.size() < MaxSharedNames)
+        m_names.insert(text);
+    return text;
 }
 
 bool CMcLogSource::CMcLogXmlHandler::endElement(const QString&, const QString& localName,

@@ -3,6 +3,7 @@
 #include "log/clogsource.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,8 @@ public:
         bool endDocument();
 
     private:
+        QString sharedName(QStringView name);
+
         CLogContent* m_content;
         bool m_originSeen = false;
         bool m_inOrigin = false;
@@ -53,6 +56,7 @@ public:
         QString m_itemValue;
         QStringList m_sectionPath;
         QString m_errorString;
+        QSet<QString> m_names;
     };
 
     explicit CMcLogSource(CSyncoraConnector* connector);

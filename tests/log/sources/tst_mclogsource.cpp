@@ -544,6 +544,21 @@ void TestMcLogSource::hostileLogs_data()
         << "<!DOCTYPE d [<!ENTITY e \"" + QByteArray(100000, '>') + "\">]>" + inOrigin(item)
         << false << 0 << 1 << QStringLiteral("i=v");
 
+    // Comments and CDATA sections may hold anything, markup included.
+    QTest::newRow("long comment and CDATA section")
+        << inOrigin("<!-- <a '" + QByteArray(70000, 'x') + " --><logitem name=\"i\"><![CDATA[<b " +
+                    QByteArray(70000, '>') + "]]></logitem>")
+        << false << 0 << 1 << QStringLiteral("i=<b ") + QString(17, QLatin1Char('>'));
+    QTest::newRow("quoted greater-than in a long start tag")
+        << inOrigin("<logitem name=\"" + QByteArray(70000, '>') + "\">v</logitem>") << false
+        << errors << 0 << QString();
+    const QString longTag = QString::fromLatin1(
+        inOrigin("<logitem name=\"" + QByteArray(70000, 'n') + "\">v</logitem>"));
+    QTest::newRow("UTF-16 start tag too long")
+        << QByteArray("\xFF\xFE", 2) +
+               QByteArray(reinterpret_cast<const char*>(longTag.utf16()), longTag.size() * 2)
+        << false << errors << 0 << QString();
+
     QTest::newRow("nested logitem through the phone")
         << inOrigin("<logitem name=\"outer\">a<logitem name=\"inner\">b</logitem>c</logitem>")
         << true << errors << 0 << QString();
