@@ -1,9 +1,18 @@
 #include "log/clogitem.h"
 
+#include <algorithm>
+
 namespace {
 
 // Below this many children a backward scan is cheaper than keeping an index.
 constexpr qsizetype IndexThreshold = 16;
+// Shorter values are not worth the conversion.
+constexpr qsizetype Latin1Threshold = 32;
+
+bool fitsLatin1(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
 
 } // namespace
 
@@ -17,33 +26,59 @@ CLogItem::CLogItem(const QString& name)
 CLogItem::CLogItem(const QString& name, const QString& value)
     : m_name(name)
     , m_hasValue(true)
-    , m_value(value)
 {
+    storeValue(value);
 }
 
 CLogItem::~CLogItem()
 {
     // Children are taken over before they die, so that no destructor recurses on the depth.
+    if (!m_children)
+        return;
     QList<CLogItem*> pending;
-    pending.swap(m_children);
+    pending.swap(m_children->list);
     while (!pending.isEmpty()) {
         CLogItem* node = pending.takeLast();
-        pending.append(node->m_children);
-        node->m_children.clear();
+        if (node->m_children) {
+            pending.append(node->m_children->list);
+            node->m_children.reset();
+        }
         delete node;
     }
+}
+
+QList<CLogItem*> CLogItem::children() const
+{
+    return m_children ? m_children->list : QList<CLogItem*>();
+}
+
+QString CLogItem::value() const
+{
+    return m_latin1Value.isNull() ? m_value : QString::fromLatin1(m_latin1Value);
 }
 
 void CLogItem::setValue(const QString& value)
 {
     m_hasValue = true;
-    m_value = value;
+    storeValue(value);
 }
 
 void CLogItem::clearValue()
 {
     m_hasValue = false;
     m_value.clear();
+    m_latin1Value.clear();
+}
+
+void CLogItem::storeValue(const QString& value)
+{
+    if (value.size() >= Latin1Threshold && fitsLatin1(value)) {
+        m_latin1Value = value.toLatin1();
+        m_value.clear();
+    } else {
+        m_value = value;
+        m_latin1Value.clear();
+    }
 }
 
 void CLogItem::appendChild(CLogItem* child)
@@ -68,23 +103,30 @@ CLogItem* CLogItem::findOrCreateSection(const QStringList& path)
 
 CLogItem* CLogItem::lastChildNamed(const QString& name) const
 {
-    if (m_lastByName)
-        return m_lastByName->value(name, nullptr);
-    for (qsizetype i = m_children.size() - 1; i >= 0; --i) {
-        if (m_children.at(i)->m_name == name)
-            return m_children.at(i);
+    if (!m_children)
+        return nullptr;
+    if (m_children->lastByName)
+        return m_children->lastByName->value(name, nullptr);
+    const QList<CLogItem*>& list = m_children->list;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i)->m_name == name)
+            return list.at(i);
     }
     return nullptr;
 }
 
 void CLogItem::adopt(CLogItem* child)
 {
-    m_children.append(child);
-    if (m_lastByName) {
-        m_lastByName->insert(child->m_name, child);
-    } else if (m_children.size() > IndexThreshold) {
-        m_lastByName = std::make_unique<QHash<QString, CLogItem*>>();
-        for (CLogItem* known : std::as_const(m_children))
-            m_lastByName->insert(known->m_name, known);
+    if (!m_children)
+        m_children = std::make_unique<Children>();
+    QList<CLogItem*>& list = m_children->list;
+    list.append(child);
+    auto& index = m_children->lastByName;
+    if (index) {
+        index->insert(child->m_name, child);
+    } else if (list.size() > IndexThreshold) {
+        index = std::make_unique<QHash<QString, CLogItem*>>();
+        for (CLogItem* known : std::as_const(list))
+            index->insert(known->m_name, known);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -26,10 +27,10 @@ public:
     CLogItem& operator=(const CLogItem&) = delete;
 
     QString name() const { return m_name; }
-    QString value() const { return m_value; }
+    QString value() const;
     bool hasValue() const { return m_hasValue; }
     /** The children in insertion order; they stay owned by this node. */
-    QList<CLogItem*> children() const { return m_children; }
+    QList<CLogItem*> children() const;
 
     /** Turns the node into an item with \a value. */
     void setValue(const QString& value);
@@ -45,11 +46,20 @@ public:
 private:
     CLogItem* lastChildNamed(const QString& name) const;
     void adopt(CLogItem* child);
+    void storeValue(const QString& value);
 
     QString m_name;
     bool m_hasValue = false;
     QString m_value;
-    QList<CLogItem*> m_children;
-    // The last child of each name, once there are enough children to make scanning slow.
-    std::unique_ptr<QHash<QString, CLogItem*>> m_lastByName;
+    // A long value whose characters all fit in Latin-1 is kept here instead, in half the
+    // memory: a large log is mostly such values.
+    QByteArray m_latin1Value;
+    // Only nodes with children pay for the list and, once there are many, for the index of
+    // the last child of each name.
+    struct Children
+    {
+        QList<CLogItem*> list;
+        std::unique_ptr<QHash<QString, CLogItem*>> lastByName;
+    };
+    std::unique_ptr<Children> m_children;
 };

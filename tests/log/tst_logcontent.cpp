@@ -197,6 +197,37 @@ private Q_SLOTS:
                      root.children().constFirst());
     }
 
+    void valuesComeBackUnchanged_data()
+    {
+        // Long Latin-1 values are kept in a smaller form; every value must come back as given.
+        QTest::addColumn<QString>("value");
+        QTest::newRow("null") << QString();
+        QTest::newRow("empty") << QString(QLatin1String(""));
+        QTest::newRow("short") << QStringLiteral("v");
+        QTest::newRow("long ASCII") << QString(1000, QLatin1Char('a'));
+        QTest::newRow("long Latin-1 with a NUL")
+            << QString::fromUtf8("caf\u00e9 \u00ff ").repeated(10) + QChar(0) +
+                   QStringLiteral("end");
+        QTest::newRow("long with one character beyond Latin-1")
+            << QString(100, QLatin1Char('a')) + QString::fromUtf8("\u20ac");
+        QTest::newRow("long with a surrogate pair")
+            << QString(100, QLatin1Char('a')) + QString::fromUtf16(u"\U0001F600");
+    }
+
+    void valuesComeBackUnchanged()
+    {
+        QFETCH(QString, value);
+        CLogItem item(QStringLiteral("n"), value);
+        QCOMPARE(item.value(), value);
+        QCOMPARE(item.value().isNull(), value.isNull());
+        CLogItem section(QStringLiteral("s"));
+        section.setValue(value);
+        QCOMPARE(section.value(), value);
+        QVERIFY(section.hasValue());
+        section.clearValue();
+        QVERIFY(section.value().isEmpty() && !section.hasValue());
+    }
+
     void valueTurnsSectionIntoItemAndBack()
     {
         CLogItem node(QStringLiteral("Home directory"));
