@@ -2,6 +2,7 @@
 // straight into a file, so that the ratio holds on a busy machine. Not a test: run it by hand
 // from a Release build (see the README's section on benchmarks).
 
+#include "app/base/filesafety.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/clogsource.h"
@@ -93,7 +94,19 @@ bool plainWrite(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size() && file.flush();
 }
 
-/** Runs the export and the plain write of as many bytes in turns; prints the medians. */
+/** The same bytes through the file that replaces the report only when complete: a new file,
+ *  flushed to the disk, then renamed. */
+bool replacingWrite(const QString& path, const QByteArray& bytes)
+{
+    FileSafety::CReplacingFile file(path);
+    if (!file.open())
+        return false;
+    file.device()->setTextModeEnabled(true);
+    return file.device()->write(bytes) == bytes.size() && file.commit();
+}
+
+/** Runs the export, the plain write and the replacing write of as many bytes in turns; prints
+ *  the medians. */
 bool comparePaired(const char* label, CLogProcessor& processor, const QDir& folder)
 {
     if (!processor.exportToDirectory(folder))
@@ -101,7 +114,8 @@ bool comparePaired(const char* label, CLogProcessor& processor, const QDir& fold
     const qint64 size = QFileInfo(folder.filePath(processor.exportFileName())).size();
     const QByteArray bytes(size, 'x');
     const QString copyPath = folder.filePath(QStringLiteral("copy.txt"));
-    QList<double> exportMs, writeMs, ratio;
+    const QString replacedPath = folder.filePath(QStringLiteral("replaced.txt"));
+    QList<double> exportMs, writeMs, replaceMs, ratio, replaceRatio;
     for (int pair = 0; pair < Pairs; ++pair) {
         QElapsedTimer timer;
         timer.start();
@@ -112,12 +126,19 @@ bool comparePaired(const char* label, CLogProcessor& processor, const QDir& fold
         if (!plainWrite(copyPath, bytes))
             return false;
         const double written = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        if (!replacingWrite(replacedPath, bytes))
+            return false;
+        const double replaced = timer.nsecsElapsed() / 1e6;
         exportMs << exported;
         writeMs << written;
+        replaceMs << replaced;
         ratio << exported / written;
+        replaceRatio << exported / replaced;
     }
-    std::printf("%-22s %12lld %12.2f %12.2f %8.2f\n", label, static_cast<long long>(size),
-                median(exportMs), median(writeMs), median(ratio));
+    std::printf("%-16s %10lld %10.2f %10.2f %10.2f %8.2f %8.2f\n", label,
+                static_cast<long long>(size), median(exportMs), median(writeMs), median(replaceMs),
+                median(ratio), median(replaceRatio));
     return true;
 }
 
@@ -159,7 +180,8 @@ int main(int argc, char** argv)
     documentProcessor.setExportFileName(QStringLiteral("document.txt"));
 
     const QDir dir(folder.path());
-    std::printf("%-22s %12s %12s %12s %8s\n", "report", "bytes", "export ms", "write ms", "ratio");
+    std::printf("%-16s %10s %10s %10s %10s %8s %8s\n", "report", "bytes", "export ms", "write ms",
+                "replace ms", "/write", "/replace");
     if (!comparePaired("PC-sized tree", treeProcessor, dir) ||
         !comparePaired("10 MB document", documentProcessor, dir))
         return 1;
