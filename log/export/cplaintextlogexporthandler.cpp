@@ -11,7 +11,7 @@ namespace {
 
 // Large texts go to the stream in pieces of this size: the stream encodes and writes each piece
 // on its own instead of copying the whole text into its buffer first.
-constexpr qsizetype PieceSize = 64 * 1024;
+constexpr qsizetype PieceSize = 16 * 1024;
 
 const QString& bannerRule()
 {

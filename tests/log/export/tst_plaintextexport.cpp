@@ -235,8 +235,9 @@ private Q_SLOTS:
         // Pieces of the text go out one by one: the bytes must not show where they were cut.
         QTest::addColumn<QString>("value");
         const QString pair = QString::fromUtf16(u"\U0001F600");
-        QTest::newRow("surrogate pair at a piece boundary")
-            << QString(64 * 1024 - 1, QLatin1Char('a')) + pair + QStringLiteral("tail");
+        for (const qsizetype boundary : {16 * 1024, 64 * 1024})
+            QTest::addRow("surrogate pair at %lld", static_cast<long long>(boundary))
+                << QString(boundary - 1, QLatin1Char('a')) + pair + QStringLiteral("tail");
         QTest::newRow("many pieces of pairs") << pair.repeated(200000);
         QTest::newRow("long lines")
             << QString(QString(100000, QLatin1Char('x')) + '\n').repeated(3);
