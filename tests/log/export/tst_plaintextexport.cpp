@@ -235,7 +235,7 @@ private Q_SLOTS:
         // Pieces of the text go out one by one: the bytes must not show where they were cut.
         QTest::addColumn<QString>("value");
         const QString pair = QString::fromUtf16(u"\U0001F600");
-        for (const qsizetype boundary : {16 * 1024, 64 * 1024})
+        for (const qsizetype boundary : {16 * 1024, 64 * 1024, 1024 * 1024})
             QTest::addRow("surrogate pair at %lld", static_cast<long long>(boundary))
                 << QString(boundary - 1, QLatin1Char('a')) + pair + QStringLiteral("tail");
         QTest::newRow("many pieces of pairs") << pair.repeated(200000);
@@ -328,6 +328,23 @@ private Q_SLOTS:
         exporter.addSource(&fixture.pcLog);
         QTextStream stream(&full);
         // The report is far smaller than the stream's buffer: only flushing reveals the error.
+        QVERIFY(!exporter.write(stream));
+        QCOMPARE(stream.status(), QTextStream::WriteFailed);
+    }
+
+    void failingStreamReportsFailureOfALargeDocument()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            QSKIP("no /dev/full to write to");
+        CFixedLogSource source(QStringLiteral("Updex log"), false);
+        source.content()->setDocument(new QString(3 * 1024 * 1024, QLatin1Char('d')));
+        source.content()->setValid(true);
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        exporter.addSource(&source);
+        QTextStream stream(&full);
         QVERIFY(!exporter.write(stream));
         QCOMPARE(stream.status(), QTextStream::WriteFailed);
     }
