@@ -533,8 +533,9 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("report.txt")});
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("report.txt")});
 
         // With room again the same export replaces it.
         QVERIFY(processor.exportToDirectory(QDir(folder.path())));
@@ -591,8 +592,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(withFixedTimeStamp(file.readAll()),
                  withFixedTimeStamp(CReportFixture::expectedReport()));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("report.txt")});
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("report.txt")});
         if (kind == QLatin1String("link")) {
             QFile untouched(target);
             QVERIFY(untouched.open(QIODevice::ReadOnly));
