@@ -1,5 +1,21 @@
 #include "log/clogitem.h"
 
+#include <algorithm>
+
+namespace {
+
+// Below this many children a backward scan is cheaper than keeping an index.
+constexpr qsizetype IndexThreshold = 16;
+// Shorter values are not worth the conversion.
+constexpr qsizetype Latin1Threshold = 32;
+
+bool fitsLatin1(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+} // namespace
+
 CLogItem::CLogItem() = default;
 
 CLogItem::CLogItem(const QString& name)
@@ -10,48 +26,107 @@ CLogItem::CLogItem(const QString& name)
 CLogItem::CLogItem(const QString& name, const QString& value)
     : m_name(name)
     , m_hasValue(true)
-    , m_value(value)
 {
+    storeValue(value);
 }
 
 CLogItem::~CLogItem()
 {
-    while (!m_children.isEmpty())
-        delete m_children.takeFirst();
+    // Children are taken over before they die, so that no destructor recurses on the depth.
+    if (!m_children)
+        return;
+    QList<CLogItem*> pending;
+    pending.swap(m_children->list);
+    while (!pending.isEmpty()) {
+        CLogItem* node = pending.takeLast();
+        if (node->m_children) {
+            pending.append(node->m_children->list);
+            node->m_children.reset();
+        }
+        delete node;
+    }
+}
+
+QList<CLogItem*> CLogItem::children() const
+{
+    return m_children ? m_children->list : QList<CLogItem*>();
+}
+
+QString CLogItem::value() const
+{
+    return m_latin1Value.isNull() ? m_value : QString::fromLatin1(m_latin1Value);
 }
 
 void CLogItem::setValue(const QString& value)
 {
     m_hasValue = true;
-    m_value = value;
+    storeValue(value);
 }
 
 void CLogItem::clearValue()
 {
     m_hasValue = false;
     m_value.clear();
+    m_latin1Value.clear();
+}
+
+void CLogItem::storeValue(const QString& value)
+{
+    if (value.size() >= Latin1Threshold && fitsLatin1(value)) {
+        m_latin1Value = value.toLatin1();
+        m_value.clear();
+    } else {
+        m_value = value;
+        m_latin1Value.clear();
+    }
 }
 
 void CLogItem::appendChild(CLogItem* child)
 {
     if (child)
-        m_children.append(child);
+        adopt(child);
 }
 
 CLogItem* CLogItem::findOrCreateSection(const QStringList& path)
 {
     CLogItem* node = this;
     for (const QString& step : path) {
-        CLogItem* match = nullptr;
-        for (CLogItem* child : std::as_const(node->m_children)) {
-            if (child->m_name == step)
-                match = child;
-        }
+        CLogItem* match = node->lastChildNamed(step);
         if (!match) {
             match = new CLogItem(step);
-            node->m_children.append(match);
+            node->adopt(match);
         }
         node = match;
     }
     return node;
+}
+
+CLogItem* CLogItem::lastChildNamed(const QString& name) const
+{
+    if (!m_children)
+        return nullptr;
+    if (m_children->lastByName)
+        return m_children->lastByName->value(name, nullptr);
+    const QList<CLogItem*>& list = m_children->list;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i)->m_name == name)
+            return list.at(i);
+    }
+    return nullptr;
+}
+
+void CLogItem::adopt(CLogItem* child)
+{
+    if (!m_children)
+        m_children = std::make_unique<Children>();
+    QList<CLogItem*>& list = m_children->list;
+    list.append(child);
+    auto& index = m_children->lastByName;
+    if (index) {
+        index->insert(child->m_name, child);
+    } else if (list.size() > IndexThreshold) {
+        index = std::make_unique<QHash<QString, CLogItem*>>();
+        for (CLogItem* known : std::as_const(list))
+            index->insert(known->m_name, known);
+    }
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 /** A node of a log's item tree: a section (name only) or an item (name and value). A node owns
- *  its children; an item may have children too, and every reader copes with that. */
+ *  its children; an item may have children too, and every reader copes with that. A tree may
+ *  be as deep and as wide as its source makes it: destroying it and finding a section neither
+ *  recurse on the depth nor scan all siblings. */
 class CLogItem
 {
 public:
@@ -21,10 +27,10 @@ public:
     CLogItem& operator=(const CLogItem&) = delete;
 
     QString name() const { return m_name; }
-    QString value() const { return m_value; }
+    QString value() const;
     bool hasValue() const { return m_hasValue; }
     /** The children in insertion order; they stay owned by this node. */
-    QList<CLogItem*> children() const { return m_children; }
+    QList<CLogItem*> children() const;
 
     /** Turns the node into an item with \a value. */
     void setValue(const QString& value);
@@ -38,8 +44,22 @@ public:
     CLogItem* findOrCreateSection(const QStringList& path);
 
 private:
+    CLogItem* lastChildNamed(const QString& name) const;
+    void adopt(CLogItem* child);
+    void storeValue(const QString& value);
+
     QString m_name;
     bool m_hasValue = false;
     QString m_value;
-    QList<CLogItem*> m_children;
+    // A long value whose characters all fit in Latin-1 is kept here instead, in half the
+    // memory: a large log is mostly such values.
+    QByteArray m_latin1Value;
+    // Only nodes with children pay for the list and, once there are many, for the index of
+    // the last child of each name.
+    struct Children
+    {
+        QList<CLogItem*> list;
+        std::unique_ptr<QHash<QString, CLogItem*>> lastByName;
+    };
+    std::unique_ptr<Children> m_children;
 };

@@ -27,7 +27,7 @@ bool CLogExporter::write(QTextStream& stream)
                 if (content->document())
                     m_handler->writeDocument(stream, *content->document());
             } else if (content->rootItem()) {
-                exportItem(stream, content->rootItem(), true);
+                exportTree(stream, content->rootItem());
             }
         } else {
             m_handler->writeError(stream, content->statusTitle(), content->statusDescription());
@@ -40,18 +40,37 @@ bool CLogExporter::write(QTextStream& stream)
     return stream.status() == QTextStream::Ok;
 }
 
-void CLogExporter::exportItem(QTextStream& stream, const CLogItem* node, bool isTop)
+void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root)
 {
-    if (node->hasValue())
-        m_handler->writeItem(stream, node->name(), node->value());
-
-    const QList<CLogItem*> children = node->children();
-    if (children.isEmpty())
-        return;
-    if (!isTop)
-        m_handler->beginSection(stream, node->name());
-    for (const CLogItem* child : children)
-        exportItem(stream, child, false);
-    if (!isTop)
-        m_handler->endSection(stream, node->name());
+    // An explicit stack instead of recursion: a tree may be deeper than the call stack.
+    struct Frame
+    {
+        const CLogItem* node;
+        QList<CLogItem*> children;
+        qsizetype next;
+    };
+    QList<Frame> open;
+    auto enter = [&](const CLogItem* node, bool isTop) {
+        if (node->hasValue())
+            m_handler->writeItem(stream, node->name(), node->value());
+        QList<CLogItem*> children = node->children();
+        if (children.isEmpty())
+            return;
+        if (!isTop)
+            m_handler->beginSection(stream, node->name());
+        open.append(Frame{node, std::move(children), 0});
+    };
+    enter(root, true);
+    while (!open.isEmpty()) {
+        Frame& frame = open.last();
+        if (frame.next < frame.children.size()) {
+            const CLogItem* child = frame.children.at(frame.next++);
+            enter(child, false);
+            continue;
+        }
+        const CLogItem* node = frame.node;
+        open.removeLast();
+        if (node != root)
+            m_handler->endSection(stream, node->name());
+    }
 }

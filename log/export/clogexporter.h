@@ -27,7 +27,8 @@ public:
     bool write(QTextStream& stream);
 
 private:
-    void exportItem(QTextStream& stream, const CLogItem* node, bool isTop);
+    /** Writes the root's items and the sections below it; the root itself opens no section. */
+    void exportTree(QTextStream& stream, const CLogItem* root);
 
     CLogExportHandler* m_handler = nullptr;
     QList<CLogSource*> m_sources;

@@ -9,7 +9,6 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QMutexLocker>
 #include <QTextStream>
 
@@ -129,18 +128,22 @@ bool CLogProcessor::exportToDirectory(const QDir& directory)
     if (!FileSafety::isSafeFileNamePart(name))
         return false;
 
-    QFile file(directory.filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // The old report stays until the new one is complete; whatever stands at the name (a link,
+    // a FIFO) is replaced, never followed or opened.
+    FileSafety::CReplacingFile file(directory.filePath(name));
+    if (!file.open())
         return false;
+    file.device()->setTextModeEnabled(true);
     bool written = false;
     {
-        QTextStream stream(&file);
+        QTextStream stream(file.device());
         written = writeExport(stream);
     }
-    // The file buffers too: a full disk shows only when the last bytes go out.
-    const bool flushed = file.flush();
-    file.close();
-    return written && flushed && file.error() == QFileDevice::NoError;
+    if (!written) {
+        file.cancel();
+        return false;
+    }
+    return file.commit();
 }
 
 void CLogProcessor::retrievalThreadFinished()

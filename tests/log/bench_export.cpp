@@ -1,6 +1,8 @@
-// Speed of writing the report, measured against writing the same number of bytes straight
-// into a file. Not a test: run it by hand, for example "bench_export -minimumtotal 2000".
+// Speed of writing the report, measured in pairs against writing the same number of bytes
+// straight into a file, so that the ratio holds on a busy machine. Not a test: run it by hand
+// from a Release build (see the README's section on benchmarks).
 
+#include "app/base/filesafety.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/clogsource.h"
@@ -9,10 +11,14 @@
 #include "log/logstatus.h"
 #include "log/processor/clogprocessor.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -72,95 +78,112 @@ QString tenMegabyteDocument()
     return text;
 }
 
+constexpr int Pairs = 12;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool plainWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+/** The same bytes through the file that replaces the report only when complete: a new file,
+ *  flushed to the disk, then renamed. */
+bool replacingWrite(const QString& path, const QByteArray& bytes)
+{
+    FileSafety::CReplacingFile file(path);
+    if (!file.open())
+        return false;
+    file.device()->setTextModeEnabled(true);
+    return file.device()->write(bytes) == bytes.size() && file.commit();
+}
+
+/** Runs the export, the plain write and the replacing write of as many bytes in turns; prints
+ *  the medians. */
+bool comparePaired(const char* label, CLogProcessor& processor, const QDir& folder)
+{
+    if (!processor.exportToDirectory(folder))
+        return false;
+    const qint64 size = QFileInfo(folder.filePath(processor.exportFileName())).size();
+    const QByteArray bytes(size, 'x');
+    const QString copyPath = folder.filePath(QStringLiteral("copy.txt"));
+    const QString replacedPath = folder.filePath(QStringLiteral("replaced.txt"));
+    QList<double> exportMs, writeMs, replaceMs, ratio, replaceRatio;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!processor.exportToDirectory(folder))
+            return false;
+        const double exported = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        if (!plainWrite(copyPath, bytes))
+            return false;
+        const double written = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        if (!replacingWrite(replacedPath, bytes))
+            return false;
+        const double replaced = timer.nsecsElapsed() / 1e6;
+        exportMs << exported;
+        writeMs << written;
+        replaceMs << replaced;
+        ratio << exported / written;
+        replaceRatio << exported / replaced;
+    }
+    std::printf("%-16s %10lld %10.2f %10.2f %10.2f %8.2f %8.2f\n", label,
+                static_cast<long long>(size), median(exportMs), median(writeMs), median(replaceMs),
+                median(ratio), median(replaceRatio));
+    return true;
+}
+
 } // namespace
 
-class BenchExport : public QObject
+int main(int argc, char** argv)
 {
-    Q_OBJECT
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
 
-private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_folder.isValid());
-        m_mobile.setLogStatus(DeviceNotConnected);
-        fillPcTree(m_pc.content());
-        m_updex.content()->setDocument(new QString(QStringLiteral("Updex log excerpt")));
-        m_updex.content()->setValid(true);
-        m_document.content()->setDocument(new QString(tenMegabyteDocument()));
-        m_document.content()->setValid(true);
+    CFilledSource mobile(QStringLiteral("Mobile device log"), true);
+    CFilledSource pc(QStringLiteral("PC log"), true);
+    CFilledSource updex(QStringLiteral("Updex log"), false);
+    CFilledSource document(QStringLiteral("Updex log"), false);
+    mobile.setLogStatus(DeviceNotConnected);
+    fillPcTree(pc.content());
+    updex.content()->setDocument(new QString(QStringLiteral("Updex log excerpt")));
+    updex.content()->setValid(true);
+    document.content()->setDocument(new QString(tenMegabyteDocument()));
+    document.content()->setValid(true);
 
-        m_exporter.setHandler(&m_handler);
-        m_treeProcessor.addSource(&m_mobile);
-        m_treeProcessor.addSource(&m_pc);
-        m_treeProcessor.addSource(&m_updex);
-        m_treeProcessor.setExporter(&m_exporter);
-        m_treeProcessor.setExportFileName(QStringLiteral("tree.txt"));
+    CPlainTextLogExportHandler handler;
+    CLogExporter treeExporter;
+    treeExporter.setHandler(&handler);
+    CLogProcessor treeProcessor;
+    treeProcessor.addSource(&mobile);
+    treeProcessor.addSource(&pc);
+    treeProcessor.addSource(&updex);
+    treeProcessor.setExporter(&treeExporter);
+    treeProcessor.setExportFileName(QStringLiteral("tree.txt"));
 
-        m_documentExporter.setHandler(&m_handler);
-        m_documentProcessor.addSource(&m_document);
-        m_documentProcessor.setExporter(&m_documentExporter);
-        m_documentProcessor.setExportFileName(QStringLiteral("document.txt"));
+    CLogExporter documentExporter;
+    documentExporter.setHandler(&handler);
+    CLogProcessor documentProcessor;
+    documentProcessor.addSource(&document);
+    documentProcessor.setExporter(&documentExporter);
+    documentProcessor.setExportFileName(QStringLiteral("document.txt"));
 
-        // The plain copies write as many bytes as the reports hold.
-        const QDir folder(m_folder.path());
-        QVERIFY(m_treeProcessor.exportToDirectory(folder));
-        QVERIFY(m_documentProcessor.exportToDirectory(folder));
-        m_treeBytes = QFileInfo(folder.filePath(QStringLiteral("tree.txt"))).size();
-        m_documentBytes = QFileInfo(folder.filePath(QStringLiteral("document.txt"))).size();
-        qInfo("PC-sized report: %lld bytes; document report: %lld bytes",
-              static_cast<long long>(m_treeBytes), static_cast<long long>(m_documentBytes));
-    }
-
-    void exportPcTree()
-    {
-        const QDir folder(m_folder.path());
-        QBENCHMARK
-        {
-            QVERIFY(m_treeProcessor.exportToDirectory(folder));
-        }
-    }
-
-    void copyPcTreeBytes() { copyBytes(m_treeBytes); }
-
-    void exportTenMegabyteDocument()
-    {
-        const QDir folder(m_folder.path());
-        QBENCHMARK
-        {
-            QVERIFY(m_documentProcessor.exportToDirectory(folder));
-        }
-    }
-
-    void copyTenMegabyteBytes() { copyBytes(m_documentBytes); }
-
-private:
-    void copyBytes(qint64 size)
-    {
-        QVERIFY(size > 0);
-        const QByteArray bytes(size, 'x');
-        const QString path = QDir(m_folder.path()).filePath(QStringLiteral("copy.txt"));
-        QBENCHMARK
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
-            QCOMPARE(file.write(bytes), size);
-            file.close();
-        }
-    }
-
-    QTemporaryDir m_folder;
-    CFilledSource m_mobile{QStringLiteral("Mobile device log"), true};
-    CFilledSource m_pc{QStringLiteral("PC log"), true};
-    CFilledSource m_updex{QStringLiteral("Updex log"), false};
-    CFilledSource m_document{QStringLiteral("Updex log"), false};
-    CPlainTextLogExportHandler m_handler;
-    CLogExporter m_exporter;
-    CLogExporter m_documentExporter;
-    CLogProcessor m_treeProcessor;
-    CLogProcessor m_documentProcessor;
-    qint64 m_treeBytes = 0;
-    qint64 m_documentBytes = 0;
-};
-
-QTEST_GUILESS_MAIN(BenchExport)
-#include "bench_export.moc"
+    const QDir dir(folder.path());
+    std::printf("%-16s %10s %10s %10s %10s %8s %8s\n", "report", "bytes", "export ms", "write ms",
+                "replace ms", "/write", "/replace");
+    if (!comparePaired("PC-sized tree", treeProcessor, dir) ||
+        !comparePaired("10 MB document", documentProcessor, dir))
+        return 1;
+    return 0;
+}

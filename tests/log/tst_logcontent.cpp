@@ -155,12 +155,26 @@ private Q_SLOTS:
         QCOMPARE(childNames(root), (QStringList{"S", "Top"}));
     }
 
+    void lastEqualNameWins_data()
+    {
+        // Other children before the named ones: few are scanned, many are looked up by name.
+        QTest::addColumn<int>("others");
+        QTest::newRow("alone") << 0;
+        QTest::newRow("a few siblings") << 10;
+        QTest::newRow("just past the scanned few") << 15;
+        QTest::newRow("many siblings") << 5000;
+    }
+
     void lastEqualNameWins()
     {
+        QFETCH(int, others);
         CLogItem root;
+        for (int i = 0; i < others; ++i)
+            root.appendChild(new CLogItem(QStringLiteral("other %1").arg(i)));
         CLogItem* item = new CLogItem(QStringLiteral("N"), QStringLiteral("item"));
         CLogItem* section = new CLogItem(QStringLiteral("N"));
         root.appendChild(item);
+        QCOMPARE(root.findOrCreateSection({QStringLiteral("N")}), item);
         root.appendChild(section);
         QCOMPARE(root.findOrCreateSection({QStringLiteral("N")}), section);
 
@@ -168,10 +182,50 @@ private Q_SLOTS:
         root.appendChild(later);
         QCOMPARE(root.findOrCreateSection({QStringLiteral("N")}), later);
         QCOMPARE(root.findOrCreateSection({}), &root);
-        // Case matters: "n" is a new section.
+        // Case matters: "n" is a new section, appended last.
         CLogItem* lower = root.findOrCreateSection({QStringLiteral("n")});
         QVERIFY(lower != section && lower != later && lower != item);
-        QCOMPARE(root.children().size(), 4);
+        QCOMPARE(root.children().size(), others + 4);
+        QCOMPARE(root.children().constLast(), lower);
+        QCOMPARE(root.findOrCreateSection({QStringLiteral("n")}), lower);
+        // A path through the last "N" creates below it, not below the earlier ones.
+        CLogItem* inner = root.findOrCreateSection({QStringLiteral("N"), QStringLiteral("x")});
+        QCOMPARE(later->children(), QList<CLogItem*>{inner});
+        QVERIFY(section->children().isEmpty());
+        if (others > 0)
+            QCOMPARE(root.findOrCreateSection({QStringLiteral("other 0")}),
+                     root.children().constFirst());
+    }
+
+    void valuesComeBackUnchanged_data()
+    {
+        // Long Latin-1 values are kept in a smaller form; every value must come back as given.
+        QTest::addColumn<QString>("value");
+        QTest::newRow("null") << QString();
+        QTest::newRow("empty") << QString(QLatin1String(""));
+        QTest::newRow("short") << QStringLiteral("v");
+        QTest::newRow("long ASCII") << QString(1000, QLatin1Char('a'));
+        QTest::newRow("long Latin-1 with a NUL")
+            << QString::fromUtf8("caf\u00e9 \u00ff ").repeated(10) + QChar(0) +
+                   QStringLiteral("end");
+        QTest::newRow("long with one character beyond Latin-1")
+            << QString(100, QLatin1Char('a')) + QString::fromUtf8("\u20ac");
+        QTest::newRow("long with a surrogate pair")
+            << QString(100, QLatin1Char('a')) + QString::fromUtf16(u"\U0001F600");
+    }
+
+    void valuesComeBackUnchanged()
+    {
+        QFETCH(QString, value);
+        CLogItem item(QStringLiteral("n"), value);
+        QCOMPARE(item.value(), value);
+        QCOMPARE(item.value().isNull(), value.isNull());
+        CLogItem section(QStringLiteral("s"));
+        section.setValue(value);
+        QCOMPARE(section.value(), value);
+        QVERIFY(section.hasValue());
+        section.clearValue();
+        QVERIFY(section.value().isEmpty() && !section.hasValue());
     }
 
     void valueTurnsSectionIntoItemAndBack()
@@ -244,6 +298,20 @@ private Q_SLOTS:
         QCOMPARE(childNames(content->rootItem()), QStringList({QStringLiteral("wide")}));
         QCOMPARE(content->rootItem()->children().constFirst()->children().size(), 100);
         delete content;
+    }
+
+    void veryDeepTreeIsDestroyed()
+    {
+        // Far deeper than the call stack could take one destructor call per level.
+        CLogItem* root = new CLogItem();
+        CLogItem* node = root;
+        for (int depth = 0; depth < 1000000; ++depth) {
+            CLogItem* child = new CLogItem(QStringLiteral("s"));
+            node->appendChild(child);
+            node->appendChild(new CLogItem(QStringLiteral("i"), QStringLiteral("v")));
+            node = child;
+        }
+        delete root;
     }
 };
 

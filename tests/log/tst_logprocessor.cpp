@@ -21,6 +21,11 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -427,6 +432,10 @@ private Q_SLOTS:
                                                << "inner\\report.txt";
         QTest::newRow("parent as name") << "inner"
                                         << "..";
+        QTest::newRow("escape in the name") << ""
+                                            << "report\x1b[2J.txt";
+        QTest::newRow("line feed in the name") << ""
+                                               << "report\n.txt";
     }
 
     void failedExportCreatesNothing()
@@ -480,21 +489,123 @@ private Q_SLOTS:
         QVERIFY(QDir(root.path()).isEmpty());
     }
 
-    void exportThatCannotBeWrittenFails()
+    void fullDiskKeepsTheOldReport()
     {
-        if (!QFile::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full to write to");
+        // The disk fills up after 512 bytes: the new report cannot be complete.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("report.txt"));
+        const QByteArray old = "the report of yesterday\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        CReportFixture fixture;
+        QVERIFY(CReportFixture::expectedReport().size() > 512);
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        CLogProcessor processor;
+        processor.setExporter(&exporter);
+        processor.addSource(&fixture.mobileLog);
+        processor.addSource(&fixture.pcLog);
+        processor.addSource(&fixture.updexLog);
+        processor.setExportFileName(QStringLiteral("report.txt"));
+
+        // The file-size limit holds for a whole process: the export runs in a child.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 512;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(2);
+            ::_exit(processor.exportToDirectory(QDir(folder.path())) ? 1 : 0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("report.txt")});
+
+        // With room again the same export replaces it.
+        QVERIFY(processor.exportToDirectory(QDir(folder.path())));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(withFixedTimeStamp(file.readAll()),
+                 withFixedTimeStamp(CReportFixture::expectedReport()));
+    }
+
+    void whateverStandsAtTheNameIsReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a file elsewhere") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("FIFO") << "fifo";
+    }
+
+    void whateverStandsAtTheNameIsReplaced()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        QVERIFY(folder.isValid() && elsewhere.isValid());
+        const QString path = folder.filePath(QStringLiteral("report.txt"));
+        const QString target = elsewhere.filePath(QStringLiteral("target.txt"));
+        const QByteArray targetText = "not the report\n";
+        if (kind == QLatin1String("link")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(targetText);
+        }
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(target, path));
+
         CReportFixture fixture;
         CPlainTextLogExportHandler handler;
         CLogExporter exporter;
         exporter.setHandler(&handler);
         CLogProcessor processor;
         processor.setExporter(&exporter);
+        processor.addSource(&fixture.mobileLog);
         processor.addSource(&fixture.pcLog);
-        // Opening succeeds; every write reports a full disk.
-        processor.setExportFileName(QStringLiteral("full"));
-        QVERIFY(!processor.exportToDirectory(QDir(QStringLiteral("/dev"))));
+        processor.addSource(&fixture.updexLog);
+        processor.setExportFileName(QStringLiteral("report.txt"));
+        // A FIFO opened for writing would block here until someone reads it.
+        QVERIFY(processor.exportToDirectory(QDir(folder.path())));
 
+        const QFileInfo written(path);
+        QVERIFY(!written.isSymLink());
+        QVERIFY(written.isFile());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(withFixedTimeStamp(file.readAll()),
+                 withFixedTimeStamp(CReportFixture::expectedReport()));
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("report.txt")});
+        if (kind == QLatin1String("link")) {
+            QFile untouched(target);
+            QVERIFY(untouched.open(QIODevice::ReadOnly));
+            QCOMPARE(untouched.readAll(), targetText);
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+    }
+
+    void exportWithoutExporterFails()
+    {
         CLogProcessor withoutExporter;
         QString text;
         QTextStream stream(&text);

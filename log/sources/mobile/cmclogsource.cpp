@@ -5,6 +5,7 @@
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/logstatus.h"
+#include "log/sources/mobile/cmclogmarkupscanner.h"
 
 #include <QDebug>
 #include <QReadWriteLock>
@@ -17,12 +18,35 @@ constexpr int StepCount = 12;
 // whole file at once.
 constexpr qsizetype FeedSize = 64 * 1024;
 
+// Limits far beyond any log the device application writes (a few levels, two attributes, a
+// few megabytes), so that a damaged or hostile file costs neither the stack nor minutes.
+constexpr qsizetype MaxDocumentSize = 64 * 1024 * 1024;
+constexpr int MaxDepth = 256;
+constexpr qsizetype MaxStartTagSize = 64 * 1024;
+constexpr int MaxAttributes = 256;
+constexpr qsizetype MaxSharedNames = 4096;
+
 const QString OriginElement = QStringLiteral("origin");
 const QString OriginAttribute = QStringLiteral("id");
 const QString AcceptedOrigin = QStringLiteral("Diagnova");
 const QString SectionElement = QStringLiteral("logsection");
 const QString ItemElement = QStringLiteral("logitem");
 const QString NameAttribute = QStringLiteral("name");
+
+// The element names the log repeats, passed on without a new string for each element.
+QString knownName(QStringView name)
+{
+    for (const QString* known : {&ItemElement, &SectionElement, &OriginElement}) {
+        if (name == *known)
+            return *known;
+    }
+    return name.toString();
+}
+
+QString qualifiedName(const QXmlStreamReader& reader, const QString& localName)
+{
+    return reader.prefix().isEmpty() ? localName : reader.qualifiedName().toString();
+}
 
 } // namespace
 
@@ -33,35 +57,66 @@ CMcLogSource::CMcLogXmlHandler::CMcLogXmlHandler(CLogContent* content)
 
 bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
 {
-    QXmlStreamReader reader;
-    qsizetype fed = 0;
-    auto feed = [&] {
-        reader.addData(document.mid(fed, FeedSize));
-        fed += FeedSize;
-    };
-    feed();
     m_errorString.clear();
+    auto refuse = [&](const QString& why) {
+        m_errorString = why;
+        qDebug().noquote() << "Error: Device log refused:" << why;
+        return false;
+    };
+    if (document.size() > MaxDocumentSize)
+        return refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxDocumentSize));
+    QXmlStreamReader reader;
+    CMcLogMarkupScanner scanner(MaxStartTagSize, MaxAttributes);
+    qsizetype fed = 0;
+    qsizetype pieceSize = FeedSize;
+    bool tokenSinceFeed = true;
+    auto feed = [&] {
+        // A token longer than a piece (a large text or CDATA section) makes the reader start
+        // it again with every piece: doubling the piece keeps that linear.
+        pieceSize = tokenSinceFeed ? FeedSize : 2 * pieceSize;
+        tokenSinceFeed = false;
+        const QByteArray piece = document.mid(fed, pieceSize);
+        fed += piece.size();
+        if (!scanner.scan(piece))
+            return false;
+        reader.addData(piece);
+        return true;
+    };
+    if (!feed())
+        return refuse(scanner.errorString());
+    int depth = 0;
     for (;;) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (reader.hasError()) {
             if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
                 fed < document.size()) {
-                feed();
+                if (!feed())
+                    return refuse(scanner.errorString());
                 continue;
             }
             m_errorString = reader.errorString();
             return false;
         }
+        tokenSinceFeed = true;
         bool accepted = true;
         switch (token) {
         case QXmlStreamReader::StartElement:
-            accepted = startElement(reader.namespaceUri().toString(), reader.name().toString(),
-                                    reader.qualifiedName().toString(), reader.attributes());
+            if (++depth > MaxDepth)
+                return refuse(
+                    QStringLiteral("elements nested deeper than %1 levels").arg(MaxDepth));
+            {
+                const QString localName = knownName(reader.name());
+                accepted = startElement(reader.namespaceUri().toString(), localName,
+                                        qualifiedName(reader, localName), reader.attributes());
+                break;
+            }
+        case QXmlStreamReader::EndElement: {
+            --depth;
+            const QString localName = knownName(reader.name());
+            accepted = endElement(reader.namespaceUri().toString(), localName,
+                                  qualifiedName(reader, localName));
             break;
-        case QXmlStreamReader::EndElement:
-            accepted = endElement(reader.namespaceUri().toString(), reader.name().toString(),
-                                  reader.qualifiedName().toString());
-            break;
+        }
         case QXmlStreamReader::Characters:
             accepted = characters(reader.text().toString());
             break;
@@ -75,7 +130,9 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
             break;
         }
         if (!accepted) {
-            m_errorString = QStringLiteral("the handler refused the document");
+            if (m_errorString.isEmpty())
+                m_errorString = QStringLiteral("the handler refused the document");
+            qDebug().noquote() << "Error: Device log refused:" << m_errorString;
             return false;
         }
     }
@@ -84,6 +141,17 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
 bool CMcLogSource::CMcLogXmlHandler::startElement(const QString&, const QString& localName,
                                                   const QString&, const QXmlStreamAttributes& atts)
 {
+    // An origin inside the read part would end it at its own end tag, and a logitem inside a
+    // logitem would take the outer one's place: either loses items, so the log counts as
+    // damaged instead.
+    if (m_inOrigin && localName == OriginElement) {
+        m_errorString = QStringLiteral("an origin element inside an accepted origin");
+        return false;
+    }
+    if (m_inItem && localName == ItemElement) {
+        m_errorString = QStringLiteral("a logitem element inside a logitem");
+        return false;
+    }
     if (localName == OriginElement && atts.value(OriginAttribute) == AcceptedOrigin) {
         m_originSeen = true;
         m_inOrigin = true;
@@ -91,14 +159,27 @@ bool CMcLogSource::CMcLogXmlHandler::startElement(const QString&, const QString&
     }
     if (m_inOrigin) {
         if (localName == SectionElement) {
-            m_sectionPath.append(atts.value(NameAttribute).toString());
+            m_sectionPath.append(sharedName(atts.value(NameAttribute)));
         } else if (localName == ItemElement) {
-            m_itemName = atts.value(NameAttribute).toString();
+            m_itemName = sharedName(atts.value(NameAttribute));
             m_itemValue.clear();
             m_inItem = true;
         }
     }
     return true;
+}
+
+QString CMcLogSource::CMcLogXmlHandler::sharedName(QStringView name)
+{
+    // A log repeats a few names many times: one copy of each keeps the tree small. A log of
+    // many different names gets no more entries than MaxSharedNames.
+    QString text = name.toString();
+    const auto known = m_names.constFind(text);
+    if (known != m_names.constEnd())
+        return *known;
+    if (m_names.size() < MaxSharedNames)
+        m_names.insert(text);
+    return text;
 }
 
 bool CMcLogSource::CMcLogXmlHandler::endElement(const QString&, const QString& localName,

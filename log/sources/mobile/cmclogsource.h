@@ -3,6 +3,7 @@
 #include "log/clogsource.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +27,15 @@ public:
         explicit CMcLogXmlHandler(CLogContent* content);
 
         /** Reads \a document with a stream reader that calls the four callbacks below. True
-         *  when the document is well-formed and endDocument() accepts it. The reader's limit on
-         *  entity expansion stays in force. */
+         *  when the document is well-formed, within the limits and endDocument() accepts it.
+         *  The limits: at most 64 MiB, 256 levels of elements, start tags of at most 64 KiB
+         *  and 256 attributes; the reader's limit on entity expansion stays in force. */
         bool parse(const QByteArray& document);
         /** Why the last parse failed. */
         QString errorString() const { return m_errorString; }
 
+        /** False, and so a damaged log, for an origin element inside an accepted origin or a
+         *  logitem inside a logitem: either would lose items. */
         bool startElement(const QString& namespaceURI, const QString& localName,
                           const QString& qName, const QXmlStreamAttributes& atts);
         bool endElement(const QString& namespaceURI, const QString& localName,
@@ -42,6 +46,8 @@ public:
         bool endDocument();
 
     private:
+        QString sharedName(QStringView name);
+
         CLogContent* m_content;
         bool m_originSeen = false;
         bool m_inOrigin = false;
@@ -50,6 +56,7 @@ public:
         QString m_itemValue;
         QStringList m_sectionPath;
         QString m_errorString;
+        QSet<QString> m_names;
     };
 
     explicit CMcLogSource(CSyncoraConnector* connector);

@@ -1,5 +1,6 @@
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
+#include "log/export/cdefaultlogexporthandler.h"
 #include "log/export/clogexporter.h"
 #include "log/export/cplaintextlogexporthandler.h"
 #include "log/export/striptags.h"
@@ -32,6 +33,29 @@ QByteArray logBody(const QByteArray& report)
     const qsizetype start = report.lastIndexOf(bannerEnd);
     return start < 0 ? QByteArray() : report.mid(start + bannerEnd.size());
 }
+
+/** Counts what the exporter asks for and remembers the deepest open section. */
+class CCountingHandler : public CDefaultLogExportHandler
+{
+public:
+    void beginSection(QTextStream&, const QString&) override
+    {
+        ++begun;
+        deepest = qMax(deepest, ++open);
+    }
+    void endSection(QTextStream&, const QString&) override
+    {
+        ++ended;
+        --open;
+    }
+    void writeItem(QTextStream&, const QString&, const QString&) override { ++items; }
+
+    int begun = 0;
+    int ended = 0;
+    int open = 0;
+    int deepest = 0;
+    int items = 0;
+};
 
 } // namespace
 
@@ -206,6 +230,79 @@ private Q_SLOTS:
         QCOMPARE(handler.indentation(), QString(2 * depth, QLatin1Char(' ')));
     }
 
+    void largeTextsGoOutUnchanged_data()
+    {
+        // Pieces of the text go out one by one: the bytes must not show where they were cut.
+        QTest::addColumn<QString>("value");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        for (const qsizetype boundary : {16 * 1024, 64 * 1024, 1024 * 1024})
+            QTest::addRow("surrogate pair at %lld", static_cast<long long>(boundary))
+                << QString(boundary - 1, QLatin1Char('a')) + pair + QStringLiteral("tail");
+        QTest::newRow("many pieces of pairs") << pair.repeated(200000);
+        QTest::newRow("long lines")
+            << QString(QString(100000, QLatin1Char('x')) + '\n').repeated(3);
+    }
+
+    void largeTextsGoOutUnchanged()
+    {
+        QFETCH(QString, value);
+        CPlainTextLogExportHandler handler;
+        QByteArray bytes;
+        QTextStream stream(&bytes);
+        handler.writeDocument(stream, value);
+        handler.writeItem(stream, QStringLiteral("K"), value);
+        stream.flush();
+        QString item = value;
+        item.replace(QLatin1Char('\n'), QStringLiteral("\n   "));
+        QCOMPARE(bytes, (value + QStringLiteral("\nK: ") + item + QStringLiteral("\n")).toUtf8());
+    }
+
+    void manyLineFeedsInOneValue()
+    {
+        // 20 MiB of line feeds: every one becomes a line feed and a continuation indent.
+        const qsizetype lineFeeds = 20 * 1024 * 1024;
+        CPlainTextLogExportHandler handler;
+        QByteArray bytes;
+        QTextStream stream(&bytes);
+        handler.beginSection(stream, QStringLiteral("S"));
+        handler.writeItem(stream, QStringLiteral("Name"), QString(lineFeeds, QLatin1Char('\n')));
+        stream.flush();
+        const QByteArray continuation = "\n" + QByteArray(2 + 6, ' ');
+        QCOMPARE(bytes.size(), 3 + 2 + 6 + lineFeeds * continuation.size() + 1);
+        QVERIFY(bytes.startsWith("S:\n  Name: \n        \n"));
+        QVERIFY(bytes.endsWith(QByteArray(continuation + "\n")));
+        QCOMPARE(bytes.count('\n'), 1 + lineFeeds + 1);
+    }
+
+    void deepTreeIsWrittenWithoutRecursion()
+    {
+        // Far deeper than the call stack could take one call per level.
+        const int depth = 1000000;
+        CFixedLogSource source(QStringLiteral("Deep"), true);
+        CLogItem* node = new CLogItem(QStringLiteral("s0"));
+        source.content()->addItem({}, node);
+        for (int level = 1; level < depth; ++level) {
+            node->appendChild(new CLogItem(QStringLiteral("i"), QStringLiteral("v")));
+            CLogItem* child = new CLogItem(QStringLiteral("s%1").arg(level));
+            node->appendChild(child);
+            node = child;
+        }
+        node->appendChild(new CLogItem(QStringLiteral("last"), QStringLiteral("v")));
+        source.content()->setValid(true);
+
+        CCountingHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        exporter.addSource(&source);
+        QString text;
+        QTextStream stream(&text);
+        QVERIFY(exporter.write(stream));
+        QCOMPARE(handler.begun, depth);
+        QCOMPARE(handler.ended, depth);
+        QCOMPARE(handler.deepest, depth);
+        QCOMPARE(handler.items, depth);
+    }
+
     void everyLogStartsAtDepthZero()
     {
         CPlainTextLogExportHandler handler;
@@ -231,6 +328,23 @@ private Q_SLOTS:
         exporter.addSource(&fixture.pcLog);
         QTextStream stream(&full);
         // The report is far smaller than the stream's buffer: only flushing reveals the error.
+        QVERIFY(!exporter.write(stream));
+        QCOMPARE(stream.status(), QTextStream::WriteFailed);
+    }
+
+    void failingStreamReportsFailureOfALargeDocument()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            QSKIP("no /dev/full to write to");
+        CFixedLogSource source(QStringLiteral("Updex log"), false);
+        source.content()->setDocument(new QString(3 * 1024 * 1024, QLatin1Char('d')));
+        source.content()->setValid(true);
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        exporter.addSource(&source);
+        QTextStream stream(&full);
         QVERIFY(!exporter.write(stream));
         QCOMPARE(stream.status(), QTextStream::WriteFailed);
     }

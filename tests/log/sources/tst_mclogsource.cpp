@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QReadWriteLock>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -56,6 +57,39 @@ QByteArray fixture(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable fixture");
 }
 
+/** A log inside an accepted origin: \a inner between the origin's tags. */
+QByteArray inOrigin(const QByteArray& inner)
+{
+    return "<diagnovalog><origin id=\"Diagnova\">" + inner + "</origin></diagnovalog>";
+}
+
+QByteArray nested(int depth, const QByteArray& open, const QByteArray& close,
+                  const QByteArray& middle)
+{
+    return inOrigin(open.repeated(depth) + middle + close.repeated(depth));
+}
+
+/** The items of the tree and the last of them as "path=value", without recursion. */
+QPair<int, QString> itemCountAndLast(const CLogContent* content)
+{
+    int count = 0;
+    QString last;
+    QList<QPair<const CLogItem*, QString>> pending;
+    if (content->rootItem())
+        pending.append({content->rootItem(), QString()});
+    while (!pending.isEmpty()) {
+        const auto [node, prefix] = pending.takeLast();
+        const QList<CLogItem*> children = node->children();
+        for (qsizetype i = children.size() - 1; i >= 0; --i)
+            pending.append({children.at(i), prefix + children.at(i)->name() + QLatin1Char('/')});
+        if (node->hasValue()) {
+            last = prefix.chopped(1) + QLatin1Char('=') + node->value().left(20);
+            ++count;
+        }
+    }
+    return {count, last};
+}
+
 /** Whether a thread that holds nothing could take the connector's write lock now. */
 bool lockIsFree(QReadWriteLock* lock)
 {
@@ -97,6 +131,8 @@ private Q_SLOTS:
     void usableSerialNumbers();
     void standInContent();
     void largeLog();
+    void hostileLogs_data();
+    void hostileLogs();
 
 private:
     /** Plugs one phone with serial \a serial and, when \a withLog, the log \a log, and selects
@@ -241,8 +277,8 @@ void TestMcLogSource::documents_data()
         << "outside-origin.xml" << 0 << QStringList{"Phone/Model=T-900"};
     QTest::newRow("no accepted origin")
         << "only-outside.xml" << int(LogFileHasErrors) << QStringList();
-    QTest::newRow("any origin end tag closes it")
-        << "inner-origin-closes.xml" << 0 << QStringList{"First=1", "Again/Third=3"};
+    QTest::newRow("an inner origin would drop the items after it")
+        << "inner-origin-closes.xml" << int(LogFileHasErrors) << QStringList();
     QTest::newRow("empty file") << "empty.xml" << int(LogFileHasErrors) << QStringList();
     QTest::newRow("ends inside an element")
         << "truncated.xml" << int(LogFileHasErrors) << QStringList();
@@ -449,6 +485,129 @@ void TestMcLogSource::largeLog()
     QCOMPARE(big.last()->name(), QString("Huge"));
     QCOMPARE(big.last()->value().size(), 8 * 1024 * 1024);
     QCOMPARE(big.first()->value(), QString(100, 'v'));
+}
+
+void TestMcLogSource::hostileLogs_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("viaPhone");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("items");
+    // The last item in document order, as "path=value" with the value cut to 20 characters.
+    QTest::addColumn<QString>("last");
+
+    const QByteArray section = "<logsection name=\"s\">";
+    const QByteArray sectionEnd = "</logsection>";
+    const QByteArray item = "<logitem name=\"i\">v</logitem>";
+    const int errors = LogFileHasErrors;
+
+    // The root element and the origin take two of the 256 levels, the item one.
+    QTest::newRow("nesting at the limit")
+        << nested(253, section, sectionEnd, item) << false << 0 << 1
+        << QStringLiteral("s/").repeated(253) + QStringLiteral("i=v");
+    QTest::newRow("nesting one past the limit")
+        << nested(254, section, sectionEnd, item) << false << errors << 0 << QString();
+    QTest::newRow("60k nesting") << nested(60000, section, sectionEnd, item) << false << errors << 0
+                                 << QString();
+    QTest::newRow("1M nesting through the phone")
+        << nested(1000000, "<a>", "</a>", QByteArray()) << true << errors << 0 << QString();
+
+    QByteArray siblings;
+    for (int i = 0; i < 200000; ++i)
+        siblings += "<logsection name=\"s" + QByteArray::number(i) + "\">" + item + sectionEnd;
+    QTest::newRow("200k siblings")
+        << inOrigin(siblings) << false << 0 << 200000 << QStringLiteral("s199999/i=v");
+    QTest::newRow("200k items before a section")
+        << inOrigin(item.repeated(200000) + section + item + sectionEnd) << false << 0 << 200001
+        << QStringLiteral("s/i=v");
+
+    QByteArray attributes;
+    for (int i = 0; i < 255; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("attributes at the limit")
+        << inOrigin("<logitem name=\"n\"" + attributes + ">v</logitem>") << false << 0 << 1
+        << QStringLiteral("n=v");
+    QTest::newRow("one attribute past the limit")
+        << inOrigin("<logitem name=\"n\"" + attributes + " x=\"\">v</logitem>") << false << errors
+        << 0 << QString();
+    attributes.clear();
+    for (int i = 0; i < 1000000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("a million attributes")
+        << inOrigin("<logitem name=\"n\"" + attributes + ">v</logitem>") << false << errors << 0
+        << QString();
+    QTest::newRow("start tag too long")
+        << inOrigin("<logitem name=\"" + QByteArray(70000, 'n') + "\">v</logitem>") << false
+        << errors << 0 << QString();
+    // A long quoted text in a declaration is no start tag.
+    QTest::newRow("long declaration")
+        << "<!DOCTYPE d [<!ENTITY e \"" + QByteArray(100000, '>') + "\">]>" + inOrigin(item)
+        << false << 0 << 1 << QStringLiteral("i=v");
+
+    // Comments and CDATA sections may hold anything, markup included.
+    QTest::newRow("long comment and CDATA section")
+        << inOrigin("<!-- <a '" + QByteArray(70000, 'x') + " --><logitem name=\"i\"><![CDATA[<b " +
+                    QByteArray(70000, '>') + "]]></logitem>")
+        << false << 0 << 1 << QStringLiteral("i=<b ") + QString(17, QLatin1Char('>'));
+    QTest::newRow("quoted greater-than in a long start tag")
+        << inOrigin("<logitem name=\"" + QByteArray(70000, '>') + "\">v</logitem>") << false
+        << errors << 0 << QString();
+    const QString longTag = QString::fromLatin1(
+        inOrigin("<logitem name=\"" + QByteArray(70000, 'n') + "\">v</logitem>"));
+    QTest::newRow("UTF-16 start tag too long")
+        << QByteArray("\xFF\xFE", 2) +
+               QByteArray(reinterpret_cast<const char*>(longTag.utf16()), longTag.size() * 2)
+        << false << errors << 0 << QString();
+
+    QTest::newRow("nested logitem through the phone")
+        << inOrigin("<logitem name=\"outer\">a<logitem name=\"inner\">b</logitem>c</logitem>")
+        << true << errors << 0 << QString();
+    QTest::newRow("inner origin") << inOrigin(item + "<origin id=\"Other\"></origin>" + item)
+                                  << false << errors << 0 << QString();
+    QTest::newRow("inner accepted origin")
+        << inOrigin(item + "<origin id=\"Diagnova\">" + item + "</origin>" + item) << false
+        << errors << 0 << QString();
+
+    QTest::newRow("20 MiB of line feeds in one value")
+        << inOrigin("<logitem name=\"i\">" + QByteArray(20 * 1024 * 1024, '\n') + "</logitem>")
+        << false << 0 << 1 << QStringLiteral("i=") + QString(20, QLatin1Char('\n'));
+    QTest::newRow("20 MiB CDATA section")
+        << inOrigin("<logitem name=\"i\"><![CDATA[" + QByteArray(20 * 1024 * 1024, '<') +
+                    "]]></logitem>")
+        << false << 0 << 1 << QStringLiteral("i=") + QString(20, QLatin1Char('<'));
+    QTest::newRow("larger than 64 MiB")
+        << inOrigin(item) + QByteArray(64 * 1024 * 1024, ' ') << false << errors << 0 << QString();
+}
+
+void TestMcLogSource::hostileLogs()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, viaPhone);
+    QFETCH(int, status);
+    QFETCH(int, items);
+    QFETCH(QString, last);
+
+    if (status)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error: Device log refused: "));
+    std::unique_ptr<CLogContent> parsed;
+    const CLogContent* content = nullptr;
+    if (viaPhone) {
+        startWithPhone(Serial, document);
+        document.clear();
+        m_source->retrieve();
+        content = m_source->content();
+        QCOMPARE(statusOf(content), status);
+    } else {
+        parsed = std::make_unique<CLogContent>(true, QStringLiteral("log"));
+        CMcLogSource::CMcLogXmlHandler handler(parsed.get());
+        QCOMPARE(handler.parse(document), status == 0);
+        content = parsed.get();
+    }
+    if (status == 0) {
+        const auto [count, lastItem] = itemCountAndLast(content);
+        QCOMPARE(count, items);
+        QCOMPARE(lastItem, last);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMcLogSource)
