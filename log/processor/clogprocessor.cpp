@@ -51,59 +51,115 @@ int CLogProcessor::stepCount()
 
 void CLogProcessor::retrieve()
 {
-    CLogRetrievalThread* thread = nullptr;
-    int total = 0;
+    bool mustWait = false;
     {
         QMutexLocker locker(&m_lock);
-        // A source of an abandoned run may still be at work; it must not run twice at once.
-        if (m_thread || isAbandonedThreadRunning())
+        if (m_waitingForAbandoned) {
+            // Asked again before the waiting call saw an abort: that call goes on and runs.
+            m_waitAborted = false;
             return;
-
-        for (CLogSource* source : std::as_const(m_sources))
-            source->setLogStatus(RetrievalAborted);
-        total = stepCount();
-
-        thread = new CLogRetrievalThread(m_sources, this);
-        m_thread = thread;
-        connect(thread, &CLogRetrievalThread::retrievalProgressChanged, this,
-                &CProgressReporter::setStep, Qt::QueuedConnection);
-        connect(thread, &CLogRetrievalThread::actionTitleChanged, this,
-                &CLogProcessor::actionTitleChanged, Qt::QueuedConnection);
-        // Also wakes the wait below when the last source returns.
-        connect(thread, &QThread::finished, this, &CLogProcessor::retrievalThreadFinished,
-                Qt::QueuedConnection);
-        thread->start(QThread::InheritPriority);
+        }
+        if (m_thread && !m_thread->isAbandoned())
+            return;
+        // A source of an abandoned run may still be at work; it must not run twice at once,
+        // and this refresh must not be lost either.
+        mustWait = isAbandonedRunBusy();
+        m_waitingForAbandoned = mustWait;
+        m_waitAborted = false;
+    }
+    const int total = stepCount();
+    if (mustWait && !waitForAbandonedRun()) {
+        setStep(total);
+        QCoreApplication::processEvents();
+        return;
     }
 
+    CLogRetrievalThread* thread = startThread();
     while (!thread->isDone() && !thread->isAbandoned())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-
-    if (thread->isAbandoned()) {
-        // Nothing from the abandoned run may arrive after its end.
-        disconnect(thread, &CLogRetrievalThread::retrievalProgressChanged, this, nullptr);
-        disconnect(thread, &CLogRetrievalThread::actionTitleChanged, this, nullptr);
-    } else {
+    if (!thread->isAbandoned())
         thread->wait();
-    }
     // Progress still queued on the way must come before the final step.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(thread, QEvent::MetaCall);
     setStep(total);
     QCoreApplication::processEvents();
 
     QMutexLocker locker(&m_lock);
-    m_thread = nullptr;
+    // A call made from the events above may have run a thread of its own meanwhile.
+    if (m_thread == thread)
+        m_thread = nullptr;
     releaseThread(thread);
+}
+
+bool CLogProcessor::waitForAbandonedRun()
+{
+    for (;;) {
+        {
+            QMutexLocker locker(&m_lock);
+            if (m_waitAborted) {
+                m_waitingForAbandoned = false;
+                return false;
+            }
+            // The abandoned thread's end is posted to this thread, which wakes the wait.
+            if (!isAbandonedRunBusy())
+                return true;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+CLogRetrievalThread* CLogProcessor::startThread()
+{
+    QMutexLocker locker(&m_lock);
+    m_waitingForAbandoned = false;
+    for (CLogSource* source : std::as_const(m_sources))
+        source->setLogStatus(RetrievalAborted);
+
+    auto* thread = new CLogRetrievalThread(m_sources, this);
+    m_thread = thread;
+    // Queued to the thread object, which lives here: what an abandoned run had already sent
+    // is dropped on arrival, and goes with the object when it is deleted.
+    connect(
+        thread, &CLogRetrievalThread::retrievalProgressChanged, thread,
+        [this, thread](int nProgress) {
+            if (!thread->isAbandoned())
+                setStep(nProgress);
+        },
+        Qt::QueuedConnection);
+    connect(
+        thread, &CLogRetrievalThread::actionTitleChanged, thread,
+        [this, thread](const QString& sActionTitle) {
+            if (!thread->isAbandoned())
+                Q_EMIT actionTitleChanged(sActionTitle);
+        },
+        Qt::QueuedConnection);
+    // Also wakes the waits for the thread when its last source returns.
+    connect(thread, &QThread::finished, this, &CLogProcessor::retrievalThreadFinished,
+            Qt::QueuedConnection);
+    thread->start(QThread::InheritPriority);
+    return thread;
 }
 
 void CLogProcessor::abortRetrieval()
 {
     QMutexLocker locker(&m_lock);
+    if (m_waitingForAbandoned) {
+        // Nothing of this run has started; its wait for the abandoned run just ends.
+        m_waitAborted = true;
+        wakeWaitingRetrieve();
+        return;
+    }
     if (!m_thread)
         return;
     if (!m_thread->isDone())
         m_thread->abandon();
     for (CLogSource* source : std::as_const(m_sources))
         source->abortRetrieval();
+    wakeWaitingRetrieve();
+}
+
+void CLogProcessor::wakeWaitingRetrieve()
+{
     // The waiting retrieve() sleeps until an event arrives; an abort from elsewhere wakes it.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
         dispatcher->wakeUp();
@@ -159,6 +215,8 @@ void CLogProcessor::retrievalThreadFinished()
 void CLogProcessor::releaseThread(CLogRetrievalThread* thread)
 {
     if (thread->isAbandoned() && !thread->isDone()) {
+        // A new run starts only once no abandoned source works, so there is never a second.
+        Q_ASSERT(!m_abandonedThread);
         m_abandonedThread = thread;
         return;
     }
@@ -166,14 +224,15 @@ void CLogProcessor::releaseThread(CLogRetrievalThread* thread)
     delete thread;
 }
 
-bool CLogProcessor::isAbandonedThreadRunning()
+bool CLogProcessor::isAbandonedRunBusy()
 {
-    if (!m_abandonedThread)
-        return false;
-    if (!m_abandonedThread->isDone())
-        return true;
-    m_abandonedThread->wait();
-    delete m_abandonedThread;
-    m_abandonedThread = nullptr;
-    return false;
+    if (m_abandonedThread) {
+        if (!m_abandonedThread->isDone())
+            return true;
+        m_abandonedThread->wait();
+        delete m_abandonedThread;
+        m_abandonedThread = nullptr;
+    }
+    // An abandoned run whose retrieve() has not yet come back from the events it processes.
+    return m_thread && m_thread->isAbandoned() && !m_thread->isDone();
 }

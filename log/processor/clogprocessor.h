@@ -14,7 +14,15 @@ class QTextStream;
 
 /** Runs all log sources in turn on a worker thread while the calling thread keeps processing
  *  its events, reports their steps as one overall progress with a title naming the running
- *  source, and writes the report of all logs. Driven like a single source. */
+ *  source, and writes the report of all logs. Driven like a single source.
+ *
+ *  Threads: every call is made on the thread the processor lives on (the main thread); the
+ *  sources run on a CLogRetrievalThread. Their progress and titles reach this thread through
+ *  queued connections whose receiver is the thread object, so whatever an abandoned run had
+ *  already sent is dropped on arrival. The mutex guards the thread pointers and the wait
+ *  flags; it is never held while events are processed. The processor owns the retrieval
+ *  threads (the running one and at most one abandoned one, kept until its source returns and
+ *  waited for by the destructor); it owns neither the sources nor the exporter. */
 class CLogProcessor : public CLogRetriever
 {
     Q_OBJECT
@@ -32,7 +40,10 @@ public:
     /** Sum of the sources' step counts. */
     int stepCount() override;
     /** Runs every source and returns when the run has ended, processing events meanwhile. A
-     *  call while a run is in progress returns at once. */
+     *  call while a run is in progress (or waiting to start) returns at once. A call while a
+     *  source of an abandoned run still works first waits, processing events, until that
+     *  source has returned, then runs every source; an abort during that wait ends the call
+     *  without running any. Every call that runs or waits ends with the total step. */
     void retrieve() override;
 
     virtual void setExportFileName(const QString& fileName);
@@ -48,21 +59,28 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     /** Stops a running retrieval: no further source starts, the waiting retrieve() returns,
-     *  and the source that was running keeps the status "aborted". Does nothing when idle. */
+     *  and the source that was running keeps the status "aborted". A retrieve() still waiting
+     *  for an abandoned source returns without starting. Does nothing when idle. */
     void abortRetrieval() override;
 
 private Q_SLOTS:
     void retrievalThreadFinished();
 
 private:
+    CLogRetrievalThread* startThread();
+    bool waitForAbandonedRun();
+    void wakeWaitingRetrieve();
     void releaseThread(CLogRetrievalThread* thread);
-    bool isAbandonedThreadRunning();
+    bool isAbandonedRunBusy();
 
     QList<CLogSource*> m_sources;
     QMutex m_lock;
     CLogRetrievalThread* m_thread = nullptr;
     // A run that was abandoned while its source still worked; deleted once that work ends.
     CLogRetrievalThread* m_abandonedThread = nullptr;
+    // A retrieve() waits for the abandoned run before it starts; an abort ends that wait.
+    bool m_waitingForAbandoned = false;
+    bool m_waitAborted = false;
     CLogExporter* m_exporter = nullptr;
     QString m_exportFileName;
 };

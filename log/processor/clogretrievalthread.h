@@ -11,6 +11,13 @@ class CLogSource;
 /** Runs the log sources of one retrieval one after another, announcing each by its title and
  *  relaying their progress as one overall step number.
  *
+ *  Threads: created, abandoned and deleted on the main thread by the processor, which owns it;
+ *  run() and the sources' retrieve() on the thread itself. A source's progressChanged is
+ *  relayed as retrievalProgressChanged directly on the thread that emitted it (the retrieval
+ *  thread for a source's own steps, the main thread for a read percentage), and the processor
+ *  takes both signals queued. The state lock guards the abandoned and done flags and every
+ *  swap into a real content, so that after abandon() returns no real content is touched.
+ *
  *  A run can be abandoned but is never killed: each source fills a stand-in content of its
  *  own, and only a run that is still wanted when the source returns puts the stand-in's state
  *  into the real content. Until then the real content shows the retrieval as aborted. So an

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QReadWriteLock>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,6 +113,13 @@ void whenStarted(CBlockingSource& source, QObject* context, std::function<void()
         action();
     });
     timer->start();
+}
+
+/** Lets every run of \a source through, so that a failed test does not hang in the end. */
+void releaseForGood(CBlockingSource& source)
+{
+    source.blocking = false;
+    source.gate.release(16);
 }
 
 QString documentOf(CLogSource& source)
@@ -334,26 +342,126 @@ private Q_SLOTS:
         QVERIFY(slow.content()->isValid());
     }
 
-    void retrieveWaitsNotForAnAbandonedSource()
+    void refreshRightAfterAnAbortRunsEverySourceOnce_data()
     {
+        QTest::addColumn<bool>("fromTheAbort");
+        QTest::newRow("after the aborted call returned") << false;
+        QTest::newRow("from the event that aborted") << true;
+    }
+
+    void refreshRightAfterAnAbortRunsEverySourceOnce()
+    {
+        QFETCH(bool, fromTheAbort);
+
         QReadWriteLock lock;
+        CScriptedSource first(QStringLiteral("First"), 1);
         CBlockingSource slow(&lock);
+        CScriptedSource last(QStringLiteral("Last"), 1);
+        CLogProcessor processor;
+        processor.addSource(&first);
+        processor.addSource(&slow);
+        processor.addSource(&last);
+        const auto openGate = qScopeGuard([&] { releaseForGood(slow); });
+        QSignalSpy progress(&processor, &CProgressReporter::progressChanged);
+        QSignalSpy titles(&processor, &CLogProcessor::actionTitleChanged);
+
+        // The abandoned source lets go only after a while; until then nothing new may start.
+        int firstRunsAtRelease = -1;
+        auto releaseLater = [&] {
+            slow.blocking = false;
+            QTimer::singleShot(50, this, [&] {
+                firstRunsAtRelease = first.runs;
+                progress.clear();
+                titles.clear();
+                slow.gate.release();
+            });
+        };
+        whenStarted(slow, this, [&] {
+            processor.abortRetrieval();
+            if (fromTheAbort) {
+                releaseLater();
+                processor.retrieve();
+            }
+        });
+        processor.retrieve();
+        if (!fromTheAbort) {
+            QCOMPARE(slow.finished.load(), 0);
+            releaseLater();
+            processor.retrieve();
+        }
+
+        QCOMPARE(firstRunsAtRelease, 1);
+        QCOMPARE(first.runs.load(), 2);
+        QCOMPARE(slow.runs.load(), 2);
+        QCOMPARE(slow.finished.load(), 2);
+        QCOMPARE(last.runs.load(), 1);
+        // Only the new run's steps, each once, then the total (the aborted call adds its own
+        // total after a run made from its events).
+        QList<int> expected{1, 2, 3, 4, 4};
+        if (fromTheAbort)
+            expected << 4;
+        QCOMPARE(progressSteps(progress), expected);
+        QCOMPARE(titles.size(), 3);
+        QCOMPARE(documentOf(slow), QStringLiteral("late result"));
+        QVERIFY(slow.content()->isValid());
+        QCOMPARE(documentOf(last), QStringLiteral("Last run 1"));
+        QTRY_VERIFY(!processor.findChild<CLogRetrievalThread*>());
+        QVERIFY(lock.tryLockForWrite());
+        lock.unlock();
+    }
+
+    void abortDuringTheWaitEndsIt_data()
+    {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("aborted") << false;
+        QTest::newRow("asked again at once") << true;
+    }
+
+    void abortDuringTheWaitEndsIt()
+    {
+        QFETCH(bool, askedAgain);
+
+        QReadWriteLock lock;
         CScriptedSource other(QStringLiteral("Other"), 1);
+        CBlockingSource slow(&lock);
         auto processor = std::make_unique<CLogProcessor>();
         processor->addSource(&other);
         processor->addSource(&slow);
+        const auto openGate = qScopeGuard([&] { releaseForGood(slow); });
         whenStarted(slow, this, [&] { processor->abortRetrieval(); });
         processor->retrieve();
+        slow.blocking = false;
 
-        // The abandoned source is still at work: a new retrieval must not run it twice at once.
+        QSignalSpy progress(processor.get(), &CProgressReporter::progressChanged);
+        bool innerReturned = false;
+        QTimer::singleShot(20, this, [&] {
+            processor->abortRetrieval();
+            if (!askedAgain)
+                return;
+            processor->retrieve();
+            innerReturned = true;
+            QTimer::singleShot(20, this, [&] { slow.gate.release(); });
+        });
         processor->retrieve();
-        QCOMPARE(other.runs.load(), 1);
-        QCOMPARE(slow.runs.load(), 1);
+
+        if (askedAgain) {
+            // The wait went on and ran every source.
+            QVERIFY(innerReturned);
+            QCOMPARE(other.runs.load(), 2);
+            QCOMPARE(slow.runs.load(), 2);
+            QCOMPARE(progressSteps(progress), (QList<int>{1, 2, 3, 3}));
+        } else {
+            // Back without running anything, while the abandoned source still works.
+            QCOMPARE(other.runs.load(), 1);
+            QCOMPARE(slow.runs.load(), 1);
+            QCOMPARE(slow.finished.load(), 0);
+            QCOMPARE(progressSteps(progress), QList<int>{3});
+            slow.gate.release();
+        }
 
         // Destroying the processor waits for the source to let go of the shared objects.
-        slow.gate.release();
         processor.reset();
-        QCOMPARE(slow.finished.load(), 1);
+        QCOMPARE(slow.finished.load(), askedAgain ? 2 : 1);
         QVERIFY(lock.tryLockForWrite());
         lock.unlock();
     }

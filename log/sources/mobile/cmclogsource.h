@@ -13,7 +13,15 @@ class QXmlStreamAttributes;
 
 /** The mobile device log: the XML file that the device-side application writes on the phone,
  *  copied from the selected phone through the connector and read into an item tree. Without a
- *  selected phone the log says that no device is connected. */
+ *  selected phone the log says that no device is connected.
+ *
+ *  Where a read percentage travels: retrieve() reads the file on the retrieval thread; the
+ *  middleware reports the percentage to the connector, which posts it to itself and emits
+ *  readFileProgress on the client thread; a queued connection, made only for the read, brings
+ *  it to reportFileTransferSuccess on the main thread (where this object lives), whose step
+ *  the retrieval thread relays on that same thread to the processor, queued once more. So a
+ *  percentage's step takes more hops than the source's own steps 1 and 12 and may reach the
+ *  processor after them; the processor's final total step ends every run all the same. */
 class CMcLogSource : public CLogSource
 {
     Q_OBJECT
@@ -73,7 +81,8 @@ public:
     static bool isUsableSerialNumber(const QString& serialNumber);
 
 public Q_SLOTS:
-    /** Turns the read's percentage (0 to 100) into steps 1 to 11; negative values are ignored. */
+    /** Turns the read's percentage (0 to 100) into steps 1 to 11; negative values are ignored.
+     *  Runs on the main thread. */
     void reportFileTransferSuccess(int nSuccess);
 
 private:

@@ -1,9 +1,9 @@
 #include "log/sources/pc/softwareitems.h"
 
+#include "app/base/filesafety.h"
 #include "log/clogitem.h"
 #include "log/cprogressreporter.h"
 #include "log/sources/files/findnewestfile.h"
-#include "app/base/filesafety.h"
 #include "log/sources/pc/cregistrykey.h"
 #include "log/sources/pc/osenvitems.h"
 
@@ -32,6 +32,8 @@ constexpr const char* suiteLogFiles[] = {
     QT_TRANSLATE_NOOP("CProgressReporter", "Tethra.log"),
 };
 const QString permissionsLogPattern = QStringLiteral("HuxRegPermissions*.log");
+// Relative: looked up in the current folder.
+const QString permissionsLogFallback = QStringLiteral("HuxRegPermissions.log");
 
 QString notAvailable()
 {
@@ -138,7 +140,8 @@ QString dump(const QString& path, bool ownFilesOnly)
     return text;
 }
 
-// A suite log from the shared temporary folder, shown only when it is the user's own.
+// A suite log from the shared temporary folder or the current folder, shown only when it is
+// the user's own.
 CLogItem* suiteLogItem(const QString& label, const QString& path)
 {
     return new CLogItem(label, dump(path, true));
@@ -182,11 +185,13 @@ CLogItem* syncoraFilesItem()
             section->appendChild(suiteLogItem(CProgressReporter::tr(name), path));
     }
 
-    // Only the newest of the permission logs counts; with none in the temporary folder there
-    // is nothing to show.
+    // Only the newest of the permission logs counts; with none in the temporary folder the
+    // suite may have left it in the current folder.
     temp.setNameFilters({permissionsLogPattern});
-    const QString permissionsLog = findNewestFile(temp, true);
-    if (!permissionsLog.isEmpty() && QFileInfo::exists(permissionsLog))
+    QString permissionsLog = findNewestFile(temp, true);
+    if (permissionsLog.isEmpty())
+        permissionsLog = permissionsLogFallback;
+    if (QFileInfo::exists(permissionsLog))
         section->appendChild(
             suiteLogItem(CProgressReporter::tr("HuxRegPermissions.log"), permissionsLog));
 

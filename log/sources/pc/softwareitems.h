@@ -15,8 +15,9 @@ CLogItem* syncoraEnterpriseItem();
 CLogItem* tethraVersionItem();
 /** "Wirelet version": the installed cable driver. */
 CLogItem* wireletVersionItem();
-/** Section "Trovane Syncora files" with the suite's log files from the temporary folder, or
- *  null when there is none. */
+/** Section "Trovane Syncora files" with the suite's log files from the temporary folder (the
+ *  permissions log, when the temporary folder has none, from the current folder), or null
+ *  when there is none. Only the user's own files that are no links are read. */
 CLogItem* syncoraFilesItem();
 
 /** The "DisplayVersion" of the first uninstall entry whose "DisplayName" is exactly

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void fileDumpUnopenable();
     void suiteFiles();
     void suiteFilesNone();
+    void suiteFilesPermissionsLogInCurrentFolder_data();
+    void suiteFilesPermissionsLogInCurrentFolder();
     void suiteFilesNewestPermissionsLog();
     void suiteFilesOfOthers();
 
@@ -66,6 +68,9 @@ private:
     std::unique_ptr<CFakeSystemQueries> m_system;
     std::unique_ptr<CFakeRegistry> m_registry;
     std::unique_ptr<QTemporaryDir> m_temp;
+    // The current folder for the permissions log that the temporary folder lacks.
+    std::unique_ptr<QTemporaryDir> m_current;
+    QString m_savedCurrent;
     std::unique_ptr<CScopedEnvironment> m_environment;
 };
 
@@ -78,15 +83,22 @@ void TestPcLogSoftwareItems::init()
     m_registry = std::make_unique<CFakeRegistry>();
     m_registry->install();
 
+    m_savedCurrent = QDir::currentPath();
+    m_current = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_current->isValid());
     m_temp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_temp->isValid());
     m_environment = std::make_unique<CScopedEnvironment>();
     m_environment->set("TMPDIR", QFile::encodeName(m_temp->path()));
     QCOMPARE(QDir::temp().absolutePath(), QDir(m_temp->path()).absolutePath());
+    // Every test starts in an empty current folder of its own.
+    QVERIFY(QDir::setCurrent(m_current->path()));
 }
 
 void TestPcLogSoftwareItems::cleanup()
 {
+    QVERIFY(QDir::setCurrent(m_savedCurrent));
+    m_current.reset();
     QCOMPARE(m_registry->openKeyCount(), std::size_t(0));
     m_registry.reset();
     m_system.reset();
@@ -348,15 +360,55 @@ void TestPcLogSoftwareItems::suiteFilesNone()
     QVERIFY(writeFile(m_temp->filePath("Other.log"), "other\n"));
     QVERIFY(!Item(syncoraFilesItem()));
 
-    // A permission log in the current folder is not the suite's.
-    const QString saved = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_temp->path()));
-    QVERIFY(QDir().mkpath("elsewhere"));
-    QVERIFY(QDir::setCurrent(m_temp->filePath("elsewhere")));
-    QVERIFY(writeFile("HuxRegPermissions.log", "not the suite's\n"));
+    // Nor does a dangling link where the permissions log would be.
+    QVERIFY(QFile::link(m_temp->filePath("gone.log"), "HuxRegPermissions.log"));
+    QVERIFY(!Item(syncoraFilesItem()));
+}
+
+void TestPcLogSoftwareItems::suiteFilesPermissionsLogInCurrentFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inTemp");
+    QTest::addColumn<QString>("expectedEnd");
+
+    QTest::newRow("own file") << "own" << false << "\n\nthe suite's\n";
+    QTest::newRow("the temporary folder's wins") << "own" << true << "\n\nnewer\n";
+    QTest::newRow("link") << "link" << false << "\n\nFile could not be opened.\n";
+    QTest::newRow("another user's") << "foreign" << false << "\n\nFile could not be opened.\n";
+}
+
+void TestPcLogSoftwareItems::suiteFilesPermissionsLogInCurrentFolder()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inTemp);
+    QFETCH(QString, expectedEnd);
+
+    const QString name = QStringLiteral("HuxRegPermissions.log");
+    const QString placed = m_current->filePath(name);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    if (kind == "link") {
+        QVERIFY(writeFile(elsewhere.filePath("private.txt"), "private\n"));
+        QVERIFY(QFile::link(elsewhere.filePath("private.txt"), placed));
+    } else {
+        QVERIFY(writeFile(placed, "the suite's\n"));
+    }
+    if (kind == "foreign") {
+        // Only a privileged test run can give a file to someone else.
+        if (::geteuid() != 0)
+            QSKIP("not running as root: cannot make another user's file");
+        QCOMPARE(::chown(QFile::encodeName(placed).constData(), 65534, 65534), 0);
+    }
+    if (inTemp)
+        QVERIFY(writeFile(m_temp->filePath("HuxRegPermissions_2.log"), "newer\n"));
+
     const Item item(syncoraFilesItem());
-    QVERIFY(QDir::setCurrent(saved));
-    QVERIFY(!item);
+    QVERIFY(item);
+    QCOMPARE(childNames(item.get()), QStringList({name}));
+    const QString value = childValue(item.get(), name);
+    const QString shownPath =
+        inTemp ? QDir::toNativeSeparators(m_temp->filePath("HuxRegPermissions_2.log")) : name;
+    QCOMPARE(value, shownPath + "\n" + rule + expectedEnd);
 }
 
 void TestPcLogSoftwareItems::suiteFilesNewestPermissionsLog()
