@@ -84,6 +84,9 @@ void CLogItemView::rebuildContent()
         for (const CLogItem* section : sections) {
             auto* table = new CLogItemViewTable(this);
             table->setRowHeight(RowHeight);
+            // The table is styled while it is still a child of the view, so it would not pick
+            // up the tool box's white on its own.
+            table->setPalette(m_toolBox->palette());
             connect(table, &CLogItemViewTable::displayLogDetailRequested, this,
                     &CLogItemView::displayLogDetailRequested);
             addItemRows(table, section, 0);
