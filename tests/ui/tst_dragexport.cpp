@@ -1,3 +1,4 @@
+#include "app/base/appstylesheet.h"
 #include "app/base/filesafety.h"
 #include "log/export/clogexporter.h"
 #include "log/export/cplaintextlogexporthandler.h"
@@ -191,7 +192,10 @@ private Q_SLOTS:
 
     void captionColour()
     {
+        // Under the program's style sheet, which colours every text white.
+        qApp->setStyleSheet(applicationStyleSheet());
         CDragExportObject object(nullptr);
+        object.setObjectName(QStringLiteral("dragObj"));
         object.show();
         QVERIFY(QTest::qWaitForWindowExposed(&object));
         const QRect caption = object.captionLabel()->geometry();
@@ -207,6 +211,7 @@ private Q_SLOTS:
         shot = object.grab().toImage();
         // White strokes now; the edges of white text on the dark picture may pass through grey.
         QVERIFY(nearColour(shot, QColor(Qt::white), caption) > 20);
+        qApp->setStyleSheet(QString());
     }
 
     void failureShowsTheDialog()
