@@ -2,8 +2,9 @@
 // dialogs as the main window uses them, for looking at them under a virtual X server. Not a
 // test; run by hand:
 //
-//   diagnova-ui-demo phone <device log .xml>   item view with a phone's log
-//   diagnova-ui-demo pc                        item view with this machine's PC log
+//   diagnova-ui-demo phone <log .xml> [page]   item view with a phone's log
+//   diagnova-ui-demo pc [page]                 item view with this machine's PC log
+//   diagnova-ui-demo rows                      item view with long, multi-line and nested values
 //   diagnova-ui-demo document                  document view
 //   diagnova-ui-demo status                    status page
 //   diagnova-ui-demo devices                   device combo box with its list open (needs the
@@ -18,6 +19,7 @@
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
+#include "log/clogitem.h"
 #include "log/logstatus.h"
 #include "log/sources/mobile/cmclogsource.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
@@ -52,7 +54,7 @@ QWidget* navigationBar()
     return bar;
 }
 
-int showView(CLogView* view, CLogContent* content, int argc = 0)
+int showView(CLogView* view, CLogContent* content, int page = 0)
 {
     view->setLogContent(content);
     view->resize(760, 560);
@@ -61,9 +63,8 @@ int showView(CLogView* view, CLogContent* content, int argc = 0)
     view->updateView(true);
     if (auto* itemView = dynamic_cast<CLogItemView*>(view)) {
         itemView->initLayout();
-        // The second page open shows a page other than the first.
-        if (argc > 0 && itemView->toolBox()->count() > 1)
-            itemView->toolBox()->setCurrentIndex(1);
+        if (page > 0 && page < itemView->toolBox()->count())
+            itemView->toolBox()->setCurrentIndex(page);
     }
     return QApplication::exec();
 }
@@ -94,7 +95,7 @@ int main(int argc, char* argv[])
         }
         content.setValid(true);
         CLogItemView view(nullptr);
-        return showView(&view, &content, app.arguments().size() > 3 ? 1 : 0);
+        return showView(&view, &content, app.arguments().value(3).toInt());
     }
     if (mode == QLatin1String("pc")) {
         CWindowsEnvLogSource source;
@@ -106,7 +107,27 @@ int main(int argc, char* argv[])
                              dialog.centerWindow();
                              dialog.exec();
                          });
-        return showView(&view, source.content(), app.arguments().size() > 2 ? 1 : 0);
+        return showView(&view, source.content(), app.arguments().value(2).toInt());
+    }
+    if (mode == QLatin1String("rows")) {
+        // Long, multi-line and nested values the other logs of this machine may lack.
+        CLogContent content(true, QStringLiteral("PC"));
+        const QString section = QStringLiteral("Environment");
+        content.addItem({section}, new CLogItem(QStringLiteral("PATH"),
+                                                QStringLiteral("C:\\Tools;C:\\Windows\n"
+                                                               "C:\\Windows\\System32")));
+        content.addItem({section}, new CLogItem(QStringLiteral("A very long variable name that "
+                                                               "does not fit the name column"),
+                                                QString(120, QLatin1Char('v'))));
+        content.addItem({section, QStringLiteral("Home")},
+                        new CLogItem(QStringLiteral("HOMEPATH"), QStringLiteral("\\Users\\ada")));
+        content.addItem({section, QStringLiteral("Home"), QStringLiteral("Profile")},
+                        new CLogItem(QStringLiteral("USERPROFILE"), QStringLiteral("C:\\Users\\ada\n")));
+        content.addItem({QStringLiteral("Second page")},
+                        new CLogItem(QStringLiteral("Item"), QStringLiteral("value")));
+        content.setValid(true);
+        CLogItemView view(nullptr);
+        return showView(&view, &content);
     }
     if (mode == QLatin1String("document")) {
         CLogContent content(false, QStringLiteral("Updater"));

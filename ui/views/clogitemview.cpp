@@ -89,8 +89,13 @@ void CLogItemView::rebuildContent()
             table->setPalette(m_toolBox->palette());
             connect(table, &CLogItemViewTable::displayLogDetailRequested, this,
                     &CLogItemView::displayLogDetailRequested);
-            addItemRows(table, section, 0);
+            // The page goes to its final place first and is filled while hidden: moving a
+            // filled page restyles every label again, and labels placed on a shown page are
+            // laid out one by one.
             m_toolBox->addItem(table, section->name());
+            table->hide();
+            addItemRows(table, section, 0);
+            table->show();
             m_tables.append(table);
         }
     }
