@@ -121,8 +121,9 @@ int main(int argc, char* argv[])
                                                 QString(120, QLatin1Char('v'))));
         content.addItem({section, QStringLiteral("Home")},
                         new CLogItem(QStringLiteral("HOMEPATH"), QStringLiteral("\\Users\\ada")));
-        content.addItem({section, QStringLiteral("Home"), QStringLiteral("Profile")},
-                        new CLogItem(QStringLiteral("USERPROFILE"), QStringLiteral("C:\\Users\\ada\n")));
+        content.addItem(
+            {section, QStringLiteral("Home"), QStringLiteral("Profile")},
+            new CLogItem(QStringLiteral("USERPROFILE"), QStringLiteral("C:\\Users\\ada\n")));
         content.addItem({QStringLiteral("Second page")},
                         new CLogItem(QStringLiteral("Item"), QStringLiteral("value")));
         content.setValid(true);
