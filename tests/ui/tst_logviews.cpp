@@ -455,6 +455,31 @@ private Q_SLOTS:
             QCOMPARE(table->gridLayout()->columnMinimumWidth(1), 198 - 25);
     }
 
+    void closedPageShowsItsRowsWhenOpened()
+    {
+        // Closed pages are filled without being laid out; opening one must show its rows.
+        auto content = sectionsContent(3);
+        CLogItemView view(nullptr);
+        view.setLogContent(content.get());
+        view.resize(600, 400);
+        view.show();
+        view.updateView(true);
+        QCOMPARE(view.toolBox()->currentIndex(), 0);
+        view.toolBox()->userActivate(2);
+        QCOMPARE(view.toolBox()->currentIndex(), 2);
+        QCoreApplication::processEvents();
+
+        CLogItemViewTable* table = view.tables().at(2);
+        QVERIFY(table->isVisible());
+        const QList<CResizableStringLabel*> labels = table->labels();
+        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels.at(0)->height(), 25);
+        QCOMPARE(labels.at(1)->text(), QStringLiteral("value"));
+        const QRect value(labels.at(1)->mapTo(&view, QPoint(0, 0)), labels.at(1)->size());
+        QVERIFY(view.rect().contains(value));
+        QVERIFY(darkPixels(view.grab().toImage(), value) > 0);
+    }
+
     void resizingTheViewReappliesTheColumn()
     {
         auto content = sectionsContent(1);

@@ -89,21 +89,25 @@ void CLogItemView::rebuildContent()
             table->setPalette(m_toolBox->palette());
             connect(table, &CLogItemViewTable::displayLogDetailRequested, this,
                     &CLogItemView::displayLogDetailRequested);
-            // The page goes to its final place first and is filled while hidden: moving a
-            // filled page restyles every label again, and labels placed on a shown page are
-            // laid out one by one.
+            // The page goes to its final place first and is filled closed: moving a filled
+            // page restyles every label again, labels placed on an open page are laid out one
+            // by one, and a closed page is laid out only when it is opened.
             m_toolBox->addItem(table, section->name());
-            table->hide();
+            if (m_toolBox->count() == 1)
+                m_toolBox->setCurrentIndex(-1);
             addItemRows(table, section, 0);
-            table->show();
             m_tables.append(table);
         }
     }
 
     initLayout();
 
+    // The page that was open stays open; otherwise the first one opens, as the tool box
+    // opens the first page added.
     if (openPage >= 0 && openPage < m_toolBox->count())
         m_toolBox->setCurrentIndex(openPage);
+    else if (m_toolBox->count() > 0)
+        m_toolBox->setCurrentIndex(0);
 }
 
 void CLogItemView::addItemRows(CLogItemViewTable* table, const CLogItem* node, int indent)
