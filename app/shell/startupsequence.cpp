@@ -1,17 +1,22 @@
 #include "app/shell/startupsequence.h"
 
+#include "device/csyncoradeviceselection.h"
+#include "twin/ctwinstyle.h"
+
+#include <QApplication>
 #include <QSplashScreen>
 
 CStartupSequence::~CStartupSequence() = default;
 
 void CStartupSequence::registerTypes()
 {
-    // Start-up hook: the device selection value type is registered here once devices exist.
+    registerDeviceSelectionType();
 }
 
 void CStartupSequence::installStyle()
 {
-    // Start-up hook: the skinned application style is installed here once it exists.
+    // The application takes ownership of the style.
+    QApplication::setStyle(new CTwinStyle);
 }
 
 std::optional<int> CStartupSequence::run(int argc, char* argv[], QSplashScreen& splash)
