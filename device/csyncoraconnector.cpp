@@ -349,7 +349,8 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
     return result;
 }
 
-void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool holdLock)
+void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool holdLock,
+                                       const std::atomic<bool>* cancelled)
 {
     if (ok)
         *ok = false;
@@ -359,7 +360,17 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
         return;
 
     MwHandle fileSystem = 0;
-    if (openFileSystem(target, fileSystem)) {
+    bool opened = false;
+    {
+        QMutexLocker locker(&m_installMutex);
+        // A cancel that came before the file system was open is seen here.
+        if (!(cancelled && cancelled->load())) {
+            opened = openFileSystem(target, fileSystem);
+            if (opened)
+                m_installFileSystem = fileSystem;
+        }
+    }
+    if (opened) {
         const CWideString name(target.name);
         const CWideString folder(target.folder);
         const char16_t* names[] = {name.data()};
@@ -371,8 +382,17 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
         } else if (ok) {
             *ok = true;
         }
+        QMutexLocker locker(&m_installMutex);
+        m_installFileSystem = 0;
         closeFileSystem(fileSystem);
     }
     if (holdLock)
         m_lock.unlock();
+}
+
+void CSyncoraConnector::cancelInstallation()
+{
+    QMutexLocker locker(&m_installMutex);
+    if (m_installFileSystem)
+        CONACancel(m_installFileSystem);
 }

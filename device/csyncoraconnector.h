@@ -10,6 +10,8 @@
 #include <QReadWriteLock>
 #include <QString>
 
+#include <atomic>
+
 class CSyncoraDevice;
 class CSyncoraDeviceEvent;
 class CSyncoraDeviceSelectionEvent;
@@ -57,8 +59,13 @@ public:
      *  change under it. Never waits for the lock: when a list update is in progress it fails. */
     QByteArray readFile(const QString& devicePath, bool* ok, bool holdLock);
     /** Installs the package file \a pcPath (a native path on the PC) on the selected phone;
-     *  \a ok as for readFile. */
-    void installPackage(const QString& pcPath, bool* ok, bool holdLock);
+     *  \a ok as for readFile. When \a cancelled (may be null) is set before the transfer
+     *  begins, it does not begin; cancelInstallation() stops one that runs. */
+    void installPackage(const QString& pcPath, bool* ok, bool holdLock,
+                        const std::atomic<bool>* cancelled = nullptr);
+    /** Stops the installation in progress on another thread through the middleware's cancel;
+     *  it then fails, releases the lock and closes the phone's file system. Any thread. */
+    void cancelInstallation();
 
     std::int32_t MW_CALL notifyProgress(std::uint32_t operation, std::int32_t percent,
                                         std::uint32_t word2, std::uint32_t word3) override;
@@ -124,4 +131,8 @@ private:
     // Recursive: a thread that holds a read lock (the main window during a whole refresh) must
     // get it again while the connector waits to write, or the two would wait for each other.
     QReadWriteLock m_lock{QReadWriteLock::Recursive};
+    // The file system of the installation in progress (0: none), for a cancel from another
+    // thread; it is opened and closed under this mutex so a cancel never meets a closed one.
+    QMutex m_installMutex;
+    MwHandle m_installFileSystem = 0;
 };

@@ -1,0 +1,6 @@
+#include "device/icons/cdeviceiconretrieveevent.h"
+
+CDeviceIconRetrieveEvent::CDeviceIconRetrieveEvent()
+    : QEvent(EventType)
+{
+}

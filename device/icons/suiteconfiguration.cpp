@@ -1,0 +1,201 @@
+#include "device/icons/suiteconfiguration.h"
+
+#include "app/base/filesafety.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Real suite files nest a few levels; deeper ones are refused as damaged.
+constexpr int MaxDepth = 32;
+
+bool readSmallFile(const QString& path, QByteArray& data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > SuiteConfiguration::MaxFileSize)
+        return false;
+    data = file.read(SuiteConfiguration::MaxFileSize + 1);
+    return data.size() <= SuiteConfiguration::MaxFileSize;
+}
+
+/** One "Ext" element of a service: its first "XNam" text and its "XVal" texts. */
+struct Extension
+{
+    bool named = false;
+    QString name;
+    QStringList values;
+};
+
+/** Reads the text of the element the reader stands on; false when it nests too deep. */
+bool readText(QXmlStreamReader& reader, int depth, QString& text)
+{
+    text.clear();
+    int level = depth;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++level > MaxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--level < depth)
+                return true;
+            break;
+        case QXmlStreamReader::Characters:
+            text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString SuiteConfiguration::folderOfFileValue(const QString& xval)
+{
+    static const QString prefix = QStringLiteral("File=");
+    if (!xval.startsWith(prefix))
+        return QString();
+    QString value = xval.mid(xval.indexOf(QLatin1Char('=')) + 1);
+    const qsizetype backslash = value.lastIndexOf(QLatin1Char('\\'));
+    const qsizetype dot = value.lastIndexOf(QLatin1Char('.'));
+    if (backslash >= 0 && backslash < dot)
+        value.truncate(backslash);
+    return value;
+}
+
+QString SuiteConfiguration::deviceFolderOf(const QByteArray& xml)
+{
+    // The document element is level 1, a service 2, its children 3, an extension's 4.
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    bool inService = false;
+    bool serviceNamed = false;
+    QString serviceName;
+    QList<Extension> extensions;
+    Extension* extension = nullptr;
+    QString text;
+    QString found;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > MaxDepth)
+                return QString();
+            const QStringView name = reader.name();
+            if (depth == 2 && name == u"Service") {
+                inService = true;
+                serviceNamed = false;
+                serviceName.clear();
+                extensions.clear();
+            } else if (inService && depth == 3 && name == u"Name" && !serviceNamed) {
+                if (!readText(reader, depth, text))
+                    return QString();
+                --depth;
+                serviceNamed = true;
+                serviceName = text;
+            } else if (inService && depth == 3 && name == u"Ext") {
+                extensions.append(Extension());
+                extension = &extensions.last();
+            } else if (extension && depth == 4 && (name == u"XNam" || name == u"XVal")) {
+                const bool isName = name == u"XNam";
+                if (!readText(reader, depth, text))
+                    return QString();
+                --depth;
+                if (isName && !extension->named) {
+                    extension->named = true;
+                    extension->name = text;
+                } else if (!isName) {
+                    extension->values.append(text);
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 3)
+                extension = nullptr;
+            if (depth == 2 && inService) {
+                inService = false;
+                if (found.isEmpty() && serviceName == u"Syncora-Settings") {
+                    for (const Extension& ext : std::as_const(extensions)) {
+                        if (!found.isEmpty())
+                            break;
+                        if (ext.name != u"SuiteConf")
+                            continue;
+                        for (const QString& value : ext.values) {
+                            found = folderOfFileValue(value);
+                            if (!found.isEmpty())
+                                break;
+                        }
+                    }
+                }
+            }
+            --depth;
+        }
+    }
+    // A document that does not parse as a whole names nothing.
+    return reader.hasError() ? QString() : found;
+}
+
+QString SuiteConfiguration::iconFileNameOf(const QByteArray& xml)
+{
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    bool inPhone = false;
+    bool phoneSeen = false;
+    QString found;
+    bool foundOne = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > MaxDepth)
+                return QString();
+            if (depth == 2 && !phoneSeen && reader.name() == u"Phone") {
+                inPhone = true;
+                phoneSeen = true;
+            } else if (inPhone && depth == 3 && reader.name() == u"Property" && !foundOne &&
+                       reader.attributes().value(QLatin1String("Name")) == u"DEV") {
+                found = reader.attributes().value(QLatin1String("Value")).toString();
+                foundOne = true;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2)
+                inPhone = false;
+            --depth;
+        }
+    }
+    return reader.hasError() ? QString() : found;
+}
+
+QString SuiteConfiguration::findDeviceFolder(const QString& directory, const QString& serial)
+{
+    if (directory.isEmpty() || !QDir(directory).exists())
+        return QString();
+    const QString coName = QStringLiteral("Conf_CO") + serial + QStringLiteral(".xml");
+    const QString tmpName = QStringLiteral("ConfSTmp") + serial + QStringLiteral(".xml");
+    if (!FileSafety::isSafeFileNamePart(coName))
+        return QString();
+    const QDir dir(directory);
+    QByteArray xml;
+    if (!readSmallFile(dir.filePath(coName), xml) && !readSmallFile(dir.filePath(tmpName), xml))
+        return QString();
+    return deviceFolderOf(xml);
+}
+
+QString SuiteConfiguration::findIconFileName(const QString& directory, const QString& manufacturer,
+                                             const QString& model, const QString& serial)
+{
+    if (directory.isEmpty() || !QDir(directory).exists())
+        return QString();
+    const QString name = manufacturer + QStringLiteral(";SuiteConf;") + model +
+                         QStringLiteral(";") + serial + QStringLiteral(".xml");
+    if (!FileSafety::isSafeFileNamePart(manufacturer) || !FileSafety::isSafeFileNamePart(model) ||
+        !FileSafety::isSafeFileNamePart(serial) || !FileSafety::isSafeFileNamePart(name))
+        return QString();
+    QByteArray xml;
+    if (!readSmallFile(QDir(directory).filePath(name), xml))
+        return QString();
+    return iconFileNameOf(xml);
+}
