@@ -55,16 +55,6 @@ QLabel* createBar(QWidget* parent, const QString& path, QSizePolicy::Policy hori
     return bar;
 }
 
-/** Sizes \a dialog to its text in the fonts of the style sheet, then centres it. The sheet's
- *  fonts arrive only when a widget is polished, and a wrapped text measured before that
- *  loses its last lines. */
-void fitAndCentre(CTwinDialog& dialog)
-{
-    dialog.ensurePolished();
-    dialog.adjustSize();
-    dialog.centerWindow();
-}
-
 QIcon twoStateIcon(const QString& normal, const QString& disabled)
 {
     QIcon icon;
@@ -386,7 +376,7 @@ void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
                "application on your device.<br /><br />You will find the application in the menu "
                "Applications / My own on your mobile device.<br /><br />When Diagnova has "
                "finished, click Ok."));
-        fitAndCentre(prompt);
+        prompt.centerWindow();
         connect(this, &CDiagnovaMainWin::abortRetrievalRequested, &prompt, &CTwinDialog::reject);
         if (!prompt.exec()) {
             m_state.promptCancelled(m_mcContent);
@@ -436,7 +426,7 @@ void CDiagnovaMainWin::showMessage(const QString& text, int width)
     if (width > 0)
         dialog.setFixedWidth(width);
     dialog.setText(text);
-    fitAndCentre(dialog);
+    dialog.centerWindow();
     dialog.exec();
 }
 

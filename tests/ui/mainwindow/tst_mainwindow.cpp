@@ -46,6 +46,7 @@ public:
     void push(bool accept) { m_answers.append(accept); }
     QStringList texts() const { return m_texts; }
     bool done() const { return m_answers.isEmpty(); }
+    bool allTextsFit() const { return m_allFit; }
 
 private:
     void answer()
@@ -57,6 +58,9 @@ private:
             if (!dialog || !dialog->isVisible())
                 continue;
             m_texts.append(dialog->textLabel()->text());
+            // The whole wrapped text must be on screen, the last line too.
+            const QLabel* label = dialog->textLabel();
+            m_allFit = m_allFit && label->height() >= label->heightForWidth(label->width());
             if (m_answers.takeFirst())
                 dialog->accept();
             else
@@ -67,6 +71,7 @@ private:
     QTimer m_timer;
     QList<bool> m_answers;
     QStringList m_texts;
+    bool m_allFit = true;
 };
 
 /** The window on the real substitute middleware with the real log graph, wired as the start
@@ -201,6 +206,7 @@ private Q_SLOTS:
                      QLatin1String("<b>diagnova_log_pc.txt</b> which was placed on your desktop.")),
                  qPrintable(answerer.texts().first()));
         QVERIFY(QFile::exists(fixture.home() + QStringLiteral("/diagnova_log_pc.txt")));
+        QVERIFY(answerer.allTextsFit());
     }
 
     void cancellingThePromptKeepsOnlyTheSamePhonesLog()
@@ -236,6 +242,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.window()->mcView()->statusTitleLabel()->text(),
                  QStringLiteral("Log retrieval aborted"));
         QCOMPARE(fixture.window()->exportFileName(), QStringLiteral("diagnova_log_pc_222.txt"));
+        QVERIFY(answerer.allTextsFit());
     }
 };
 
