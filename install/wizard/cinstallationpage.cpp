@@ -36,7 +36,8 @@ CInstallationPage::CInstallationPage(CDiagnovaSisInstaller* installer, QObject* 
     grid->setRowMinimumHeight(1, 30);
     grid->setRowStretch(3, 1);
 
-    auto* progressBar = new QProgressBar(page);
+    m_progressBar = new QProgressBar(page);
+    QProgressBar* progressBar = m_progressBar;
     progressBar->setFixedWidth(160);
     progressBar->setMaximum(m_installer ? m_installer->stepCount() : 10);
     grid->addWidget(progressBar, 0, 1);
@@ -90,6 +91,8 @@ void CInstallationPage::install()
 
     if (m_installer && m_installer->install(QStringLiteral(":/sis/Diagnova.sis"), nullptr)) {
         m_installed = true;
+        // A finished transfer may report one step beyond the maximum, which a bar ignores.
+        m_progressBar->setValue(m_progressBar->maximum());
         m_statusLabel->setText(
             tr("Installation package successfully transferred to the device.<br /><br />Please "
                "finish the installation on your mobile device, then click Next."));

@@ -4,6 +4,7 @@
 
 class CDiagnovaSisInstaller;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 /** The wizard page that transfers the phone application: it installs once when first entered
@@ -26,6 +27,7 @@ public:
     bool isInstalled() const { return m_installed; }
     QLabel* statusLabel() const { return m_statusLabel; }
     QPushButton* reinstallButton() const { return m_reinstallButton; }
+    QProgressBar* progressBar() const { return m_progressBar; }
 
 public Q_SLOTS:
     void install();
@@ -34,6 +36,7 @@ private:
     CDiagnovaSisInstaller* m_installer;
     bool m_installed = false;
     bool m_installing = false;
+    QProgressBar* m_progressBar = nullptr;
     QLabel* m_statusLabel = nullptr;
     QPushButton* m_reinstallButton = nullptr;
 };

@@ -482,6 +482,8 @@ void CDiagnovaMainWin::installSisPackage()
     progress.show();
 
     if (m_installer->install(QStringLiteral(":/sis/Diagnova.sis"), nullptr)) {
+        // A finished transfer may report one step beyond the maximum, which a bar ignores.
+        progress.setProgress(10);
         progress.setActionTitle(tr("Please finish the installation on your mobile device."));
         progress.setOkButtonEnabled(true);
         progress.exec();
