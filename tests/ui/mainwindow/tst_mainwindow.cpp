@@ -244,6 +244,27 @@ private Q_SLOTS:
         QCOMPARE(fixture.window()->exportFileName(), QStringLiteral("diagnova_log_pc_222.txt"));
         QVERIFY(answerer.allTextsFit());
     }
+
+    void unpluggingTheSelectedPhoneWithAnAbortedLog()
+    {
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        answerer.push(false);
+        fixture.start();
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.done(), 10000);
+        QTRY_VERIFY(fixture.window()->installAction()->isEnabled());
+        QCOMPARE(fixture.mcContent()->statusTitle(), QStringLiteral("Log retrieval aborted"));
+
+        // The forced refresh was used up: no prompt, no refresh, just the state.
+        QVERIFY(fixture.phones().unplug(QStringLiteral("ada-t900")));
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window()->installAction()->isEnabled(), 10000);
+        QCOMPARE(fixture.window()->mcView()->statusTitleLabel()->text(),
+                 QStringLiteral("Mobile device not connected"));
+        QCOMPARE(answerer.texts().size(), 1);
+        // The phone that went still names the report.
+        QCOMPARE(fixture.window()->exportFileName(),
+                 QStringLiteral("diagnova_log_pc_") + demoSerial + ".txt");
+    }
 };
 
 QTEST_MAIN(TestMainWindow)
