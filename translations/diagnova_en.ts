@@ -2,6 +2,28 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CAboutDialog</name>
+    <message>
+        <source>About </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gathers the status of your PC and your phone for the support staff.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CDeviceSelectionComboBox</name>
+    <message>
+        <source>(Select device)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CLogRetrievalThread</name>
     <message>
         <source>Retrieving </source>
@@ -469,6 +491,17 @@
     </message>
 </context>
 <context>
+    <name>CTextDisplayButton</name>
+    <message>
+        <source>...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to view log content</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CTwinDialog</name>
     <message>
         <source>Ok</source>
@@ -526,6 +559,21 @@
     </message>
 </context>
 <context>
+    <name>QLabel</name>
+    <message>
+        <source>Drag this to an email to attach Diagnova data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log information could not be exported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check that there is enough space on the disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Mobile device not connected</source>
@@ -577,6 +625,34 @@
     </message>
     <message>
         <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infrared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No devices connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> via </source>
         <translation type="unfinished"></translation>
     </message>
 </context>

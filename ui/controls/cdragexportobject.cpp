@@ -46,6 +46,9 @@ void CDragExportObject::setDragEnabled(bool enabled)
     QPalette palette = m_caption->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, enabled ? Qt::white : Qt::darkGray);
     m_caption->setPalette(palette);
+    // The application style sheet gives every text a colour, which wins over the palette.
+    m_caption->setStyleSheet(enabled ? QStringLiteral("color: rgb(255, 255, 255)")
+                                     : QStringLiteral("color: rgb(128, 128, 128)"));
     m_caption->update();
 }
 

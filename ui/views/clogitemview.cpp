@@ -84,10 +84,18 @@ void CLogItemView::rebuildContent()
         for (const CLogItem* section : sections) {
             auto* table = new CLogItemViewTable(this);
             table->setRowHeight(RowHeight);
+            // The table is styled while it is still a child of the view, so it would not pick
+            // up the tool box's white on its own.
+            table->setPalette(m_toolBox->palette());
             connect(table, &CLogItemViewTable::displayLogDetailRequested, this,
                     &CLogItemView::displayLogDetailRequested);
-            addItemRows(table, section, 0);
+            // The page goes to its final place first and is filled while hidden: moving a
+            // filled page restyles every label again, and labels placed on a shown page are
+            // laid out one by one.
             m_toolBox->addItem(table, section->name());
+            table->hide();
+            addItemRows(table, section, 0);
+            table->show();
             m_tables.append(table);
         }
     }

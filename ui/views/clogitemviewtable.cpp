@@ -62,7 +62,8 @@ void CLogItemViewTable::addRow(const QString& name, const QString& value, int in
     const int rowCount = m_grid->rowCount();
     const int row = rowCount - 1;
 
-    auto* nameLabel = new CResizableStringLabel(name + QLatin1Char(':'), nullptr);
+    // Made as children of the table at once: moving each into it later costs a restyle.
+    auto* nameLabel = new CResizableStringLabel(name + QLatin1Char(':'), this);
     nameLabel->setObjectName(QStringLiteral("logItemName"));
     nameLabel->setAlignment(Qt::AlignVCenter);
     nameLabel->setIndent(indent);
@@ -70,8 +71,7 @@ void CLogItemViewTable::addRow(const QString& name, const QString& value, int in
 
     // Only the first line of the value is shown; the rest is behind the button.
     const qsizetype lineEnd = value.indexOf(QLatin1Char('\n'));
-    auto* valueLabel =
-        new CResizableStringLabel(lineEnd < 0 ? value : value.left(lineEnd), nullptr);
+    auto* valueLabel = new CResizableStringLabel(lineEnd < 0 ? value : value.left(lineEnd), this);
     valueLabel->setObjectName(QStringLiteral("logItemValue"));
     valueLabel->setAlignment(Qt::AlignVCenter);
     if (m_rowHeight >= 0) {
@@ -85,7 +85,7 @@ void CLogItemViewTable::addRow(const QString& name, const QString& value, int in
         m_grid->addWidget(valueLabel, row, ValueColumn, 1, 4);
     } else {
         m_grid->addWidget(valueLabel, row, ValueColumn);
-        auto* button = new CTextDisplayButton(value, nullptr);
+        auto* button = new CTextDisplayButton(value, this);
         m_grid->addWidget(button, row, ButtonColumn);
         connect(button, &CTextDisplayButton::displayTextRequested, this,
                 &CLogItemViewTable::displayLogDetailRequested);

@@ -1,0 +1,90 @@
+// Speed of rebuilding a log item view: this machine's PC log and synthetic trees of 1,000,
+// 5,000 and 10,000 items. Not a test: run it by hand on the offscreen platform, for example
+// "bench_logitemview -platform offscreen -minimumtotal 2000".
+
+#include "app/base/appstylesheet.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/sources/pc/cwindowsenvlogsource.h"
+#include "twin/ctwinstyle.h"
+#include "ui/views/clogitemview.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+/** \a items items in three sections, each split into groups of 25 with every fifth group one
+ *  level deeper and every tenth item of two lines: the shape of a large PC log. */
+void fillTree(CLogContent* content, int items)
+{
+    const QStringList sections{QStringLiteral("Operating system"), QStringLiteral("Hardware"),
+                               QStringLiteral("Installed software")};
+    for (int i = 0; i < items; ++i) {
+        const int group = i / 25;
+        QStringList path{sections.at(group % sections.size()),
+                         QStringLiteral("Group %1").arg(group)};
+        if (group % 5 == 4)
+            path << QStringLiteral("Details");
+        const QString value = i % 10 == 0 ? QStringLiteral("first line\nsecond line")
+                                          : QStringLiteral("Value of item %1").arg(i);
+        content->addItem(path, new CLogItem(QStringLiteral("Item %1").arg(i), value));
+    }
+    content->setValid(true);
+}
+
+} // namespace
+
+class BenchLogItemView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QApplication::setStyle(new CTwinStyle);
+        qApp->setStyleSheet(applicationStyleSheet());
+    }
+
+    void pcLog()
+    {
+        CWindowsEnvLogSource source;
+        source.retrieve();
+        run(source.content());
+    }
+
+    void syntheticTree_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("5000") << 5000;
+        QTest::newRow("10000") << 10000;
+    }
+
+    void syntheticTree()
+    {
+        QFETCH(int, items);
+        CLogContent content(true, QStringLiteral("PC"));
+        fillTree(&content, items);
+        run(&content);
+    }
+
+private:
+    /** Rebuilds a shown 800 x 600 view of \a content as the main window does after a refresh. */
+    static void run(CLogContent* content)
+    {
+        CLogItemView view(nullptr);
+        view.setLogContent(content);
+        view.resize(800, 600);
+        view.show();
+        QBENCHMARK
+        {
+            view.updateView(true);
+            // The page is laid out and painted before the user sees it.
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+QTEST_MAIN(BenchLogItemView)
+#include "bench_logitemview.moc"
