@@ -24,11 +24,10 @@ set(layers
     "app/shell=10" "app=10"
     "tests=11")
 
-# Where the raw middleware functions may be called: the device layer that wraps them, the
+# Where the raw middleware functions may be called: the binding and its scoped handles, the
 # substitute that provides them, and the tests of those two.
-set(middleware_callers device/ substitute/ tests/device/ tests/substitute/
-    tests/support/middleware/ tests/support/device/ tests/log/sources/pclogmediastub.cpp
-    log/sources/pc/hardwareitems.cpp)
+set(middleware_callers device/middleware/ substitute/ tests/device/ tests/substitute/
+    tests/support/middleware/ tests/support/device/ tests/log/sources/pclogmediastub.cpp)
 
 function(layer_of folder out)
     set(best_len -1)

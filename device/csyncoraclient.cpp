@@ -4,7 +4,10 @@
 #include "device/csyncoradeviceevent.h"
 #include "device/cwidestring.h"
 
+#include "device/middleware/cmiddlewaremodule.h"
+
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMutexLocker>
 
 CSyncoraClient::CSyncoraClient()
@@ -32,19 +35,19 @@ bool CSyncoraClient::open()
         FSAPI_Terminate(nullptr);
         return false;
     }
-    if (CONAOpenDM(&m_deviceManager) != MwOk) {
-        DMAPI_Terminate(nullptr);
-        FSAPI_Terminate(nullptr);
-        MCAPI_Terminate(nullptr);
-        return false;
+    {
+        QMutexLocker handle(&m_handleMutex);
+        if (m_deviceManager.open() != MwOk) {
+            terminateModules();
+            return false;
+        }
+        if (m_deviceManager.registerNotify(this) != MwOk) {
+            m_deviceManager.close();
+            terminateModules();
+            return false;
+        }
     }
-    if (CONARegisterDMNotifyIF(m_deviceManager, MwRegister, this) != MwOk) {
-        CONACloseDM(m_deviceManager);
-        DMAPI_Terminate(nullptr);
-        FSAPI_Terminate(nullptr);
-        MCAPI_Terminate(nullptr);
-        return false;
-    }
+    m_reloadListener = dmapiModule().addReloadListener(&CSyncoraClient::middlewareReloaded, this);
 
     {
         QMutexLocker locker(&m_mutex);
@@ -61,7 +64,7 @@ void CSyncoraClient::run()
 {
     {
         QMutexLocker locker(&m_mutex);
-        m_connector = new CSyncoraConnector(m_deviceManager);
+        m_connector = new CSyncoraConnector(m_deviceManager.handle());
     }
     m_connectorCreated.wakeAll();
     exec();
@@ -76,15 +79,48 @@ void CSyncoraClient::close()
             return;
         m_started = false;
     }
+    // Waits for a reopen in progress, which may still use the connector.
+    dmapiModule().removeReloadListener(m_reloadListener);
+    m_reloadListener = 0;
     quit();
     wait();
     delete m_connector;
     m_connector = nullptr;
-    CONARegisterDMNotifyIF(m_deviceManager, MwUnregister, this);
-    CONACloseDM(m_deviceManager);
+    QMutexLocker handle(&m_handleMutex);
+    m_deviceManager.close();
+    terminateModules();
+}
+
+void CSyncoraClient::terminateModules()
+{
     DMAPI_Terminate(nullptr);
     FSAPI_Terminate(nullptr);
     MCAPI_Terminate(nullptr);
+}
+
+void CSyncoraClient::middlewareReloaded(void* client)
+{
+    static_cast<CSyncoraClient*>(client)->reopen();
+}
+
+void CSyncoraClient::reopen()
+{
+    QMutexLocker handle(&m_handleMutex);
+    if (!m_started)
+        return;
+    // The old handle and registration belonged to the library that went away.
+    m_deviceManager.forget();
+    if (m_deviceManager.open() != MwOk || m_deviceManager.registerNotify(this) != MwOk) {
+        qDebug().noquote() << "Error: Could not open the device manager again";
+        return;
+    }
+    {
+        QMutexLocker posting(&m_postMutex);
+        if (!m_started || !m_connector)
+            return;
+        m_connector->useDeviceManager(m_deviceManager.handle());
+    }
+    post(CSyncoraDeviceEvent::MiddlewareReloaded, nullptr);
 }
 
 void CSyncoraClient::post(int kind, const char16_t* serialNumber)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/middleware/cdevicemanagerhandle.h"
 #include "device/middlewareinterfaces.h"
 
 #include <QMutex>
@@ -13,7 +14,12 @@ class CSyncoraConnector;
 /** The program's link with the connectivity middleware: initialises its three modules, opens
  *  the device manager, listens to its device notifications and runs the thread in which the
  *  connector lives. Each notification, which arrives on a thread of the middleware, becomes an
- *  event posted to the connector. */
+ *  event posted to the connector.
+ *
+ *  When the middleware is loaded again after a release, the device-management module's watcher
+ *  thread tells the client, which opens a new device manager, registers again and posts
+ *  MiddlewareReloaded to the connector; the handle mutex serialises that with open() and
+ *  close() on the GUI thread. */
 class CSyncoraClient : public QThread, public IDMAPIDeviceNotify
 {
     Q_OBJECT
@@ -45,9 +51,18 @@ protected:
 private:
     /** Posts a device event to the connector while the client is open. */
     void post(int kind, const char16_t* serialNumber);
+    /** Terminates the three modules, in the order they were initialised. */
+    static void terminateModules();
+    /** The device-management module's reload listener; on its watcher thread. */
+    static void middlewareReloaded(void* client);
+    /** Opens and registers a new device manager and tells the connector. */
+    void reopen();
 
     std::atomic<bool> m_started{false};
-    MwHandle m_deviceManager = 0;
+    CDeviceManagerHandle m_deviceManager;
+    // Guards m_deviceManager between the GUI thread and the watcher that reopens it.
+    QMutex m_handleMutex;
+    int m_reloadListener = 0;
     QWaitCondition m_connectorCreated;
     QMutex m_mutex;
     CSyncoraConnector* m_connector = nullptr;

@@ -5,6 +5,9 @@
 #include "device/csyncoradeviceselectionevent.h"
 #include "device/csyncorafileoperationevent.h"
 #include "device/cwidestring.h"
+#include "device/middleware/cdevicelist.h"
+#include "device/middleware/cfiledata.h"
+#include "device/middleware/cfilesystemhandle.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,7 +15,6 @@
 #include <QMutexLocker>
 
 #include <memory>
-#include <vector>
 
 CSyncoraConnector::CSyncoraConnector(MwHandle deviceManager, QObject* parent)
     : QObject(parent)
@@ -23,6 +25,11 @@ CSyncoraConnector::CSyncoraConnector(MwHandle deviceManager, QObject* parent)
 CSyncoraConnector::~CSyncoraConnector()
 {
     deleteDevices(m_devices);
+}
+
+void CSyncoraConnector::useDeviceManager(MwHandle deviceManager)
+{
+    m_deviceManager.store(deviceManager);
 }
 
 // Slots and notifications: they only post, so they may be called from any thread.
@@ -99,6 +106,12 @@ void CSyncoraConnector::handleDeviceEvent(CSyncoraDeviceEvent* event)
         fullRefresh = true;
         autoSelect = true;
         break;
+    case CSyncoraDeviceEvent::MiddlewareReloaded:
+        // The list as the new library sees it; only what changed is signalled, so a phone that
+        // is still there stays selected without a new deviceSelected.
+        readDeviceList(working);
+        autoSelect = true;
+        break;
     case CSyncoraDeviceEvent::DeviceAdded:
         delete working.value(serial, nullptr);
         working.insert(serial, new CSyncoraDevice(m_deviceManager, serial));
@@ -158,21 +171,17 @@ bool CSyncoraConnector::reconcileSelection(const CSyncoraDeviceMap& devices, boo
 void CSyncoraConnector::readDeviceList(CSyncoraDeviceMap& devices)
 {
     deleteDevices(devices);
-    quint32 count = 0;
-    if (CONAGetDeviceCount(m_deviceManager, &count) != MwOk || count == 0)
-        return;
-    std::vector<MwDevice> records(count, MwDevice{});
-    if (CONAGetDevices(m_deviceManager, &count, records.data()) != MwOk)
-        return;
-    // The middleware may have written fewer records than there were a moment ago.
-    if (count > records.size())
-        count = quint32(records.size());
-    for (quint32 i = 0; i < count; ++i) {
-        const QString serial = CWideString::toQString(records[i].serialNumber);
-        delete devices.value(serial, nullptr);
-        devices.insert(serial, new CSyncoraDevice(m_deviceManager, serial));
+    const MwHandle deviceManager = m_deviceManager.load();
+    QStringList serials;
+    {
+        const CDeviceList list(deviceManager);
+        for (const MwDevice& record : list.records())
+            serials.append(CWideString::toQString(record.serialNumber));
     }
-    CONAFreeDeviceStructure(count, records.data());
+    for (const QString& serial : serials) {
+        delete devices.value(serial, nullptr);
+        devices.insert(serial, new CSyncoraDevice(deviceManager, serial));
+    }
 }
 
 void CSyncoraConnector::deleteDevices(CSyncoraDeviceMap& devices)
@@ -290,25 +299,6 @@ bool CSyncoraConnector::findTarget(const QString& path, QChar separator, bool ho
     return true;
 }
 
-bool CSyncoraConnector::openFileSystem(const Target& target, MwHandle& fileSystem)
-{
-    const CWideString serial(target.serialNumber);
-    std::uint32_t media = MwMediaAny;
-    std::uint32_t deviceId = target.deviceId;
-    if (CONAOpenFS(serial.data(), &media, &fileSystem, &deviceId) != MwOk) {
-        qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
-        return false;
-    }
-    CONARegisterFSNotifyIF(fileSystem, MwRegister, this);
-    return true;
-}
-
-void CSyncoraConnector::closeFileSystem(MwHandle fileSystem)
-{
-    CONARegisterFSNotifyIF(fileSystem, MwUnregister, this);
-    CONACloseFS(fileSystem);
-}
-
 QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool holdLock)
 {
     if (ok)
@@ -318,31 +308,28 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
         return QByteArray();
 
     QByteArray result;
-    MwHandle fileSystem = 0;
-    if (openFileSystem(target, fileSystem)) {
-        const CWideString folder(target.folder);
-        if (CONASetCurrentFolder(fileSystem, folder.data()) != MwOk) {
-            qDebug().noquote() << "Error: Could not change to target folder on device";
+    {
+        const CWideString serial(target.serialNumber);
+        CFileSystemHandle fileSystem(serial.data(), target.deviceId, this);
+        if (!fileSystem.isOpen()) {
+            qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
         } else {
-            CWideString name(target.name);
-            MwFileInfo record{};
-            record.name = name.writableData();
-            record.mimeType = nullptr;
-            std::uint8_t* data = nullptr;
-            if (CONAReadFile(fileSystem, &record, &data, 0, nullptr) != MwOk ||
-                (!data && record.size > 0)) {
-                qDebug().noquote() << "Error: Could not copy file";
+            const CWideString folder(target.folder);
+            if (fileSystem.setCurrentFolder(folder.data()) != MwOk) {
+                qDebug().noquote() << "Error: Could not change to target folder on device";
             } else {
-                result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(record.size));
-                if (ok)
-                    *ok = true;
+                CWideString name(target.name);
+                const CFileData file(fileSystem.handle(), name.writableData());
+                if (!file.isRead()) {
+                    qDebug().noquote() << "Error: Could not copy file";
+                } else {
+                    result = QByteArray(reinterpret_cast<const char*>(file.data()),
+                                        qsizetype(file.size()));
+                    if (ok)
+                        *ok = true;
+                }
             }
-            if (data)
-                CONAFreeFileDataMemory(data);
-            record.name = nullptr;
-            CONAFreeFileInfoStructure(&record);
         }
-        closeFileSystem(fileSystem);
     }
     if (holdLock)
         m_lock.unlock();
@@ -359,32 +346,36 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
     if (!findTarget(QDir::toNativeSeparators(pcPath), QDir::separator(), holdLock, target))
         return;
 
-    MwHandle fileSystem = 0;
-    bool opened = false;
     {
-        QMutexLocker locker(&m_installMutex);
-        // A cancel that came before the file system was open is seen here.
-        if (!(cancelled && cancelled->load())) {
-            opened = openFileSystem(target, fileSystem);
-            if (opened)
-                m_installFileSystem = fileSystem;
+        const CWideString serial(target.serialNumber);
+        std::unique_ptr<CFileSystemHandle> fileSystem;
+        {
+            QMutexLocker locker(&m_installMutex);
+            // A cancel that came before the file system was open is seen here.
+            if (!(cancelled && cancelled->load())) {
+                fileSystem =
+                    std::make_unique<CFileSystemHandle>(serial.data(), target.deviceId, this);
+                if (fileSystem->isOpen())
+                    m_installFileSystem = fileSystem.get();
+            }
         }
-    }
-    if (opened) {
-        const CWideString name(target.name);
-        const CWideString folder(target.folder);
-        const char16_t* names[] = {name.data()};
-        const MwResult result =
-            CONAInstallApplication(fileSystem, 1, names, MwInstallOptions, folder.data(), nullptr);
-        if (result != MwOk) {
-            qDebug().noquote() << "Error: Could not install sis from" << pcPath << "(0x"
-                               << QString::number(quint32(result), 16) << ")";
-        } else if (ok) {
-            *ok = true;
+        if (fileSystem && !fileSystem->isOpen()) {
+            qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
+        } else if (fileSystem) {
+            const CWideString name(target.name);
+            const CWideString folder(target.folder);
+            const MwResult result = fileSystem->installApplication(name.data(), folder.data());
+            if (result != MwOk) {
+                qDebug().noquote() << "Error: Could not install sis from" << pcPath << "(0x"
+                                   << QString::number(quint32(result), 16) << ")";
+            } else if (ok) {
+                *ok = true;
+            }
+            // Closed under the mutex, so that a cancel never meets a closed file system.
+            QMutexLocker locker(&m_installMutex);
+            m_installFileSystem = nullptr;
+            fileSystem.reset();
         }
-        QMutexLocker locker(&m_installMutex);
-        m_installFileSystem = 0;
-        closeFileSystem(fileSystem);
     }
     if (holdLock)
         m_lock.unlock();
@@ -394,5 +385,5 @@ void CSyncoraConnector::cancelInstallation()
 {
     QMutexLocker locker(&m_installMutex);
     if (m_installFileSystem)
-        CONACancel(m_installFileSystem);
+        m_installFileSystem->cancel();
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+class CFileSystemHandle;
 class CSyncoraDevice;
 class CSyncoraDeviceEvent;
 class CSyncoraDeviceSelectionEvent;
@@ -29,7 +30,13 @@ using CSyncoraDeviceMap = QMap<QString, CSyncoraDevice*>;
  *  event and is handled under its mutex. The list is rebuilt in a private copy and swapped in
  *  under the write lock, so readers never wait for the middleware. Readers on other threads
  *  are handed the read lock and release it themselves; a thread that holds it may take it
- *  again even while the connector waits to write. */
+ *  again even while the connector waits to write.
+ *
+ *  Lock rule: the read lock handed out by a reader (and the one a transfer keeps with
+ *  holdLock) is always released on the thread that took it. The lock is recursive, so it
+ *  counts per thread, and Qt ignores an unlock from another thread: such an unlock would leave
+ *  the lock held and the connector's next write waiting for ever. A caller that hands work to
+ *  another thread takes the lock there, or keeps the unlock on its own thread. */
 class CSyncoraConnector : public QObject, public IFSAPINotify
 {
     Q_OBJECT
@@ -38,6 +45,10 @@ class CSyncoraConnector : public QObject, public IFSAPINotify
 public:
     explicit CSyncoraConnector(MwHandle deviceManager, QObject* parent = nullptr);
     ~CSyncoraConnector() override;
+
+    /** The device manager that the next device event queries, for a middleware that was
+     *  loaded again; any thread. */
+    void useDeviceManager(MwHandle deviceManager);
 
     /** The current selection, waiting for the read lock, which the caller then holds and
      *  releases through \a lock. \a device, when given, is set to the selected record (null when
@@ -118,21 +129,16 @@ private:
      *  \a separator. False (lock released) when the lock is busy or nothing is selected; on
      *  true the lock is held when \a holdLock, else already released. */
     bool findTarget(const QString& path, QChar separator, bool holdLock, Target& target);
-    /** Opens the file system of \a target's phone with this connector as its progress
-     *  listener; false (and a debug message) when the phone cannot be opened. */
-    bool openFileSystem(const Target& target, MwHandle& fileSystem);
-    /** Removes the listener and closes \a fileSystem again. */
-    void closeFileSystem(MwHandle fileSystem);
-
-    MwHandle m_deviceManager;
+    // Replaced by the client when the middleware came back; read by the handlers.
+    std::atomic<MwHandle> m_deviceManager;
     CSyncoraDeviceMap m_devices;
     CSyncoraDeviceSelection m_selection;
     QMutex m_mutex;
     // Recursive: a thread that holds a read lock (the main window during a whole refresh) must
     // get it again while the connector waits to write, or the two would wait for each other.
     QReadWriteLock m_lock{QReadWriteLock::Recursive};
-    // The file system of the installation in progress (0: none), for a cancel from another
+    // The file system of the installation in progress (null: none), for a cancel from another
     // thread; it is opened and closed under this mutex so a cancel never meets a closed one.
     QMutex m_installMutex;
-    MwHandle m_installFileSystem = 0;
+    CFileSystemHandle* m_installFileSystem = nullptr;
 };

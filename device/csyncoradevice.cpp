@@ -1,6 +1,7 @@
 #include "device/csyncoradevice.h"
 
 #include "device/cwidestring.h"
+#include "device/middleware/cdevicerecord.h"
 
 #include <algorithm>
 
@@ -11,18 +12,13 @@ CSyncoraDevice::CSyncoraDevice(MwHandle deviceManager, const QString& serialNumb
 
 void CSyncoraDevice::readFromMiddleware(MwHandle deviceManager, const QString& serialNumber)
 {
-    MwDevice record{};
-    MwDeviceInfo* info = nullptr;
-    MwResult deviceResult;
-    MwResult infoResult;
-    {
-        const CWideString serial(serialNumber);
-        deviceResult = CONAGetDevice(deviceManager, serial.data(), &record);
-        infoResult = CONAGetDeviceInfo(deviceManager, serial.data(), MwDeviceInfoGeneral, &info);
-    }
+    const CWideString serial(serialNumber);
+    // Everything is copied out while the record still holds the middleware's strings.
+    const CDeviceRecord device(deviceManager, serial.data());
 
     m_connections.clear();
-    if (deviceResult == MwOk) {
+    if (device.hasRecord()) {
+        const MwDevice& record = device.record();
         m_serialNumber = CWideString::toQString(record.serialNumber);
         m_friendlyName = CWideString::toQString(record.friendlyName);
         m_manufacturer = CWideString::toQString(record.manufacturer);
@@ -37,22 +33,16 @@ void CSyncoraDevice::readFromMiddleware(MwHandle deviceManager, const QString& s
         if (m_serialNumber.isEmpty())
             m_serialNumber = serialNumber;
     } else {
-        // Whatever a failing call left in the record is not read.
         m_serialNumber = serialNumber;
         m_friendlyName.clear();
         m_manufacturer.clear();
         m_model.clear();
     }
 
-    if (infoResult == MwOk && info && info->description)
-        m_description = CWideString::toQString(info->description);
+    if (device.info() && device.info()->description)
+        m_description = CWideString::toQString(device.info()->description);
     else
         m_description = tr("unknown");
-
-    if (deviceResult == MwOk)
-        CONAFreeDeviceStructure(1, &record);
-    if (infoResult == MwOk && info)
-        CONAFreeDeviceInfoStructure(MwDeviceInfoGeneral, info);
 }
 
 int CSyncoraDevice::bestConnectionType() const

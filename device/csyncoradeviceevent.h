@@ -14,11 +14,13 @@ public:
         DeviceAdded = 2,
         DeviceRemoved = 3,
         DeviceChanged = 4,
+        /** The middleware was loaded again: the list is read anew, signals only for changes. */
+        MiddlewareReloaded = 5,
     };
 
     static constexpr QEvent::Type EventType = QEvent::Type(QEvent::User);
 
-    /** \a serialNumber is empty for RefreshRequested and ListUpdated. */
+    /** \a serialNumber is empty for RefreshRequested, ListUpdated and MiddlewareReloaded. */
     CSyncoraDeviceEvent(int kind, const QString& serialNumber);
     ~CSyncoraDeviceEvent() override;
 

@@ -24,6 +24,7 @@ packages=(
     libudev-dev udev
     fonts-liberation
     xvfb xauth xdotool
+    poppler-utils
 )
 
 missing=()

@@ -142,7 +142,9 @@ void CDeviceIconSyncProvider::retrieveIcon(const CSyncoraDeviceSelection& select
     QString folder = SuiteConfiguration::findDeviceFolder(directory, device->serialNumber());
     if (!holdLock)
         lock->unlock();
-    if (iconFile.isEmpty() || folder.isEmpty()) {
+    // The suite's files name one file in one folder of the phone; a name that would step
+    // elsewhere is refused.
+    if (!SuiteConfiguration::isPlainPhonePath(folder, iconFile)) {
         if (holdLock)
             lock->unlock();
         return;

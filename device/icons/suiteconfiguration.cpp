@@ -69,6 +69,19 @@ QString SuiteConfiguration::folderOfFileValue(const QString& xval)
     return value;
 }
 
+bool SuiteConfiguration::isPlainPhonePath(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty() || !FileSafety::isSafeFileNamePart(fileName))
+        return false;
+    const QStringList steps =
+        QString(folder).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
+    for (const QString& step : steps) {
+        if (step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 QString SuiteConfiguration::deviceFolderOf(const QByteArray& xml)
 {
     // The document element is level 1, a service 2, its children 3, an extension's 4.

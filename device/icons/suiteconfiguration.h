@@ -24,6 +24,11 @@ QString findIconFileName(const QString& directory, const QString& manufacturer,
  *  with "File=". */
 QString folderOfFileValue(const QString& xval);
 
+/** Whether \a folder (a phone folder such as "C:\Data\Syncora") and \a fileName name one file
+ *  in that folder: both present, the name a safe file name part, no "." or ".." step in the
+ *  folder. */
+bool isPlainPhonePath(const QString& folder, const QString& fileName);
+
 /** The folder named in a per-device file's \a xml; empty when it names none or cannot be
  *  parsed. */
 QString deviceFolderOf(const QByteArray& xml);

@@ -1,7 +1,9 @@
 #include "device/middleware/cmiddlewaremodule.h"
 
+#include "platform/native/nativedebug.h"
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -24,6 +26,26 @@ Platform::NativeEvent openOrCreate(const char16_t* name)
     return event ? event : Platform::createNamedNativeEvent(name);
 }
 
+// The libraries this thread holds through a CModuleHold, by module; a thread holds few.
+struct HeldLibrary
+{
+    const CMiddlewareModule* module;
+    Platform::NativeLibrary library;
+    int depth;
+};
+constexpr int MaxHeldModules = 8;
+thread_local HeldLibrary t_held[MaxHeldModules] = {};
+
+HeldLibrary* heldBy(const CMiddlewareModule* module)
+{
+    for (HeldLibrary& held : t_held) {
+        if (held.module == module) {
+            return &held;
+        }
+    }
+    return nullptr;
+}
+
 std::u16string widened(const char* text)
 {
     std::u16string wide;
@@ -38,15 +60,47 @@ std::u16string widened(const char* text)
 CMiddlewareModule::CCallGuard::CCallGuard(CMiddlewareModule& module)
     : m_module(module)
 {
-    // Counted before the handle is read: whoever clears the handle and then sees the counter at
-    // 0 knows that no call can still be using the library.
-    m_module.m_inFlight.fetch_add(1);
-    m_library = m_module.m_library.load();
+    m_library = m_module.enter();
 }
 
 CMiddlewareModule::CCallGuard::~CCallGuard()
 {
-    m_module.m_inFlight.fetch_sub(1);
+    m_module.leave();
+}
+
+Platform::NativeLibrary CMiddlewareModule::enter()
+{
+    // Counted before the handle is read: whoever clears the handle and then sees the counter at
+    // 0 knows that no call can still be using the library.
+    m_inFlight.fetch_add(1);
+    if (const HeldLibrary* held = heldBy(this)) {
+        return held->library;
+    }
+    return m_library.load();
+}
+
+void CMiddlewareModule::leave()
+{
+    m_inFlight.fetch_sub(1);
+}
+
+Platform::NativeLibrary CMiddlewareModule::beginHold()
+{
+    const Platform::NativeLibrary library = enter();
+    if (HeldLibrary* held = heldBy(this)) {
+        ++held->depth;
+    } else if (HeldLibrary* slot = heldBy(nullptr)) {
+        *slot = HeldLibrary{this, library, 1};
+    }
+    return library;
+}
+
+void CMiddlewareModule::endHold()
+{
+    if (HeldLibrary* held = heldBy(this); held && --held->depth == 0) {
+        *held = HeldLibrary{};
+    }
+    leave();
 }
 
 CMiddlewareModule::CMiddlewareModule(const char* name)
@@ -148,9 +202,20 @@ void CMiddlewareModule::release(void* reserved, bool onlyWithTerminate)
         return;
     }
     m_library.store(0);
-    // New calls fail from here on; those already running finish inside the library first.
+    // New calls fail from here on; those already running finish inside the library first. A
+    // call that never returns must not hang the watcher or the program's exit.
+    std::uint32_t waited = 0;
     while (m_inFlight.load() != 0) {
+        if (waited >= ReleaseWaitMs) {
+            m_library.store(library);
+            const std::string message = std::string("Middleware: ") + m_name +
+                                        " still in use after " + std::to_string(ReleaseWaitMs) +
+                                        " ms; the library stays loaded";
+            Platform::writeNativeDebugMessage(message.c_str());
+            return;
+        }
         Platform::sleepNativeThread(1);
+        ++waited;
     }
     if (term) {
         term(reserved);
@@ -158,15 +223,15 @@ void CMiddlewareModule::release(void* reserved, bool onlyWithTerminate)
     Platform::unloadNativeLibrary(library);
 }
 
-void CMiddlewareModule::reload()
+bool CMiddlewareModule::reload()
 {
     // Only for users: a reload that comes after the last Terminate loads nothing.
     if (m_library.load() || m_userCount == 0) {
-        return;
+        return false;
     }
     Platform::NativeLibrary library = 0;
     if (loadLibrary(library) != MwOk) {
-        return;
+        return false;
     }
     const std::string exportName = std::string(m_name) + "_Initialize";
     if (auto init = reinterpret_cast<InitializeFunction>(
@@ -174,6 +239,32 @@ void CMiddlewareModule::reload()
         init(m_savedVersion, nullptr);
     }
     m_library.store(library);
+    return true;
+}
+
+int CMiddlewareModule::addReloadListener(ReloadListener listener, void* context)
+{
+    std::lock_guard<Platform::CNativeMutex> lock(m_listenerMutex);
+    const int id = m_nextListenerId++;
+    m_listeners.push_back(Listener{id, listener, context});
+    return id;
+}
+
+void CMiddlewareModule::removeReloadListener(int id)
+{
+    // Waits for a delivery in progress, so the listener's context may go away afterwards.
+    std::lock_guard<Platform::CNativeMutex> lock(m_listenerMutex);
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
+                                     [id](const Listener& entry) { return entry.id == id; }),
+                      m_listeners.end());
+}
+
+void CMiddlewareModule::tellReloaded()
+{
+    std::lock_guard<Platform::CNativeMutex> lock(m_listenerMutex);
+    for (const Listener& entry : m_listeners) {
+        entry.function(entry.context);
+    }
 }
 
 void CMiddlewareModule::startWatcher()
@@ -244,6 +335,7 @@ void CMiddlewareModule::watch(Platform::NativeEvent stopEvent, Platform::NativeE
         if (signalled != 1 && signalled != 2) {
             continue;
         }
+        bool reloaded = false;
         {
             std::lock_guard<Platform::CNativeMutex> lock(m_lifecycle);
             // A watcher being stopped leaves the library to whoever stops it.
@@ -253,10 +345,14 @@ void CMiddlewareModule::watch(Platform::NativeEvent stopEvent, Platform::NativeE
             if (signalled == 1) {
                 release(nullptr, true);
             } else {
-                reload();
+                reloaded = reload();
             }
         }
         running = Platform::resetNativeEvent(signalled == 1 ? releaseEvent : reloadEvent);
+        // Outside the lifecycle mutex: a listener may call the module again.
+        if (reloaded) {
+            tellReloaded();
+        }
     }
 }
 

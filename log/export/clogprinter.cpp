@@ -115,7 +115,9 @@ void CLogPrinter::printPageFrame(bool newPage)
 {
     if (newPage)
         QPrinter::newPage();
-    const QRect page = pageLayout().paintRectPixels(resolution());
+    // The painter's origin is the printable area's corner, so the page is taken from there;
+    // with the margins added once more the frame would run off the printable area.
+    const QRect page(QPoint(0, 0), pageLayout().paintRectPixels(resolution()).size());
     const QRect frame(QPoint(page.left() + FrameInsetX, page.top() + FrameInsetY),
                       QPoint(page.right() - FrameInsetX, page.bottom() - FrameInsetY));
     const QFont saved = m_painter.font();
@@ -167,15 +169,44 @@ void CLogPrinter::printPageFrame(bool newPage)
 
 qsizetype CLogPrinter::fittingLength(const QString& text, int width, const QFontMetrics& metrics)
 {
-    if (metrics.horizontalAdvance(text) <= width)
-        return text.size();
-    // Binary search for the longest fitting prefix: the same cut as dropping the last
-    // character until it fits, without measuring every prefix of a long line.
-    qsizetype low = 0;
-    qsizetype high = text.size();
+    const qsizetype size = text.size();
+    if (size == 0)
+        return 0;
+    auto fits = [&](qsizetype length) {
+        return metrics.horizontalAdvance(text.left(length)) <= width;
+    };
+    // The same cut as dropping the last character until the rest fits, found by galloping out
+    // from a guess and halving, so that only prefixes near the fitting length are measured.
+    const int average = std::max(1, metrics.averageCharWidth());
+    qsizetype guess = std::clamp<qsizetype>(width / average, 1, size);
+    qsizetype low = 0;     // known to fit (the empty prefix always does)
+    qsizetype high = size; // fits only if the whole text fits
+    if (fits(guess)) {
+        low = guess;
+        for (qsizetype step = 1; low < size; step *= 2) {
+            const qsizetype next = std::min(size, low + step);
+            if (!fits(next)) {
+                high = next - 1;
+                break;
+            }
+            low = next;
+        }
+        if (low == size)
+            return size;
+    } else {
+        high = guess - 1;
+        for (qsizetype step = 1; high > 0; step *= 2) {
+            const qsizetype next = std::max<qsizetype>(0, high - step);
+            if (fits(next)) {
+                low = next;
+                break;
+            }
+            high = next - 1;
+        }
+    }
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(mid)) <= width)
+        if (fits(mid))
             low = mid;
         else
             high = mid - 1;

@@ -35,8 +35,8 @@ void closeNativeEvent(NativeEvent event);
 
 /** Waits until one of the \a count events is signalled and returns the lowest index of a
  *  signalled one, or WaitTimedOut, or WaitFailed. Waiting does not reset an event. A set of a
- *  named event that happened while this handle waited ends the wait even if another opener
- *  reset the event before this one looked. */
+ *  named event after this handle last looked ends its next wait, even when another opener
+ *  reset the event before this handle waited again (on every system). */
 int waitForNativeEvents(const NativeEvent* events, std::uint32_t count, std::uint32_t timeoutMs);
 
 } // namespace Platform

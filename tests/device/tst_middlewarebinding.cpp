@@ -1,9 +1,13 @@
 #include "device/middleware/api/middlewareapi.h"
+#include "device/middleware/cmiddlewaremodule.h"
+#include "device/middleware/cmodulehold.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include "platform/native/nativeevent.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <atomic>
@@ -94,13 +98,16 @@ std::vector<Forwarder> allForwarders()
     };
 }
 
+// Looks at the process's mappings rather than asking the loader, so that the probe takes no
+// reference of its own and never runs the library's destructors on this thread.
 bool isLoaded(const QString& library)
 {
-    void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle) {
-        dlclose(handle);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return false;
     }
-    return handle != nullptr;
+    const QByteArray path = QFile::encodeName(QFileInfo(library).canonicalFilePath());
+    return !path.isEmpty() && maps.readAll().contains(path);
 }
 
 bool searchFindsSubstitute()
@@ -160,6 +167,9 @@ private slots:
     void releaseAndReload();
     void terminateWhileReleased();
     void callsDuringReleaseAndReload();
+    void releaseWaitsForHold();
+    void releaseGivesUpOnBlockedCall();
+    void reloadTellsListeners();
 
 private:
     std::unique_ptr<CSimulatedPhones> m_fixture;
@@ -405,6 +415,114 @@ void tst_MiddlewareBinding::callsDuringReleaseAndReload()
     QVERIFY(worked.load() > 0);
     QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
     QVERIFY(!isLoaded(library));
+}
+
+void tst_MiddlewareBinding::releaseWaitsForHold()
+{
+    const QString library = CSimulatedPhones::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(library)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    MwHandle manager = 0;
+    QCOMPARE(CONAOpenDM(&manager), MwOk);
+    {
+        // A call, the copy of its record and the free, with a release arriving in between.
+        CModuleHold hold(dmapiModule());
+        QVERIFY(hold.isLoaded());
+        MwDevice record{};
+        QCOMPARE(CONAGetDevice(manager, u"004401", &record), MwOk);
+        QVERIFY(signalEvent(MwReleaseEventName));
+        // Other threads are turned away at once; the holder's library stays.
+        MwResult elsewhere = MwOk;
+        QTRY_VERIFY((std::thread([&] { elsewhere = DMAPI_GetAPIVersion(); }).join(),
+                     elsewhere == MwErrorNotLoaded));
+        QTest::qWait(200);
+        QVERIFY(isLoaded(library));
+        QCOMPARE(QString::fromUtf16(record.serialNumber), QString("004401"));
+        QCOMPARE(CONAFreeDeviceStructure(1, &record), MwOk);
+        QCOMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
+    }
+    QTRY_VERIFY(!isLoaded(library));
+    QCOMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+}
+
+void tst_MiddlewareBinding::releaseGivesUpOnBlockedCall()
+{
+    const QString stub = CSimulatedPhones::stubLibrary("blocking");
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(stub)));
+    QCOMPARE(FSAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    void* handle = dlopen(QFile::encodeName(stub).constData(), RTLD_NOW | RTLD_NOLOAD);
+    QVERIFY(handle);
+    auto readsInside = reinterpret_cast<int (*)()>(dlsym(handle, "stubReadsInside"));
+    auto unblock = reinterpret_cast<void (*)()>(dlsym(handle, "stubUnblockReads"));
+    QVERIFY(readsInside && unblock);
+
+    MwResult readResult = 1;
+    std::thread reader([&] {
+        MwFileInfo file{};
+        std::uint8_t* data = nullptr;
+        readResult = CONAReadFile(1, &file, &data, 0, nullptr);
+    });
+    QTRY_COMPARE(readsInside(), 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(signalEvent(MwReleaseEventName));
+    QTRY_COMPARE(FSAPI_GetAPIVersion(), MwErrorNotLoaded);
+    // The release gives up after its bounded wait and leaves the library as it was.
+    QTRY_COMPARE_WITH_TIMEOUT(FSAPI_GetAPIVersion(), 7, 10000);
+    QVERIFY(timer.elapsed() >= qint64(CMiddlewareModule::ReleaseWaitMs) - 100);
+    QVERIFY(isLoaded(stub));
+    QCOMPARE(readsInside(), 1);
+
+    unblock();
+    reader.join();
+    QCOMPARE(readResult, MwOk);
+    dlclose(handle);
+    // With no call in flight the next release unloads it.
+    QVERIFY(signalEvent(MwReleaseEventName));
+    QTRY_VERIFY(!isLoaded(stub));
+    QCOMPARE(FSAPI_GetAPIVersion(), MwErrorNotLoaded);
+    QCOMPARE(FSAPI_Terminate(nullptr), MwOk);
+}
+
+void tst_MiddlewareBinding::reloadTellsListeners()
+{
+    const QString library = CSimulatedPhones::substituteLibrary();
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(library)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    static std::atomic<int> told{0};
+    static std::atomic<MwResult> seen{0};
+    told = 0;
+    const int id = dmapiModule().addReloadListener(
+        [](void* context) {
+            // Told outside the module's locks: the listener may call the module, even its
+            // Initialize and Terminate, which take the lifecycle lock.
+            MwHandle manager = 0;
+            seen = CONAOpenDM(&manager);
+            CONACloseDM(manager);
+            if (DMAPI_Initialize(MwApiVersion, nullptr) == MwOk)
+                DMAPI_Terminate(nullptr);
+            ++*static_cast<std::atomic<int>*>(context);
+        },
+        &told);
+
+    QVERIFY(signalEvent(MwReleaseEventName));
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    QTest::qWait(100);
+    QCOMPARE(told.load(), 0);
+    QVERIFY(signalEvent(MwReloadEventName));
+    QTRY_COMPARE(told.load(), 1);
+    QCOMPARE(seen.load(), MwOk);
+
+    dmapiModule().removeReloadListener(id);
+    QVERIFY(signalEvent(MwReleaseEventName));
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    QVERIFY(signalEvent(MwReloadEventName));
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
+    QTest::qWait(100);
+    QCOMPARE(told.load(), 1);
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
 }
 
 QTEST_GUILESS_MAIN(tst_MiddlewareBinding)

@@ -4,11 +4,46 @@
 #include "tests/support/device/connectorchecks.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
+#include <QProcess>
 #include <QReadWriteLock>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+
+namespace {
+
+/** Runs the substitute's tool with \a command ("release", "reload"). */
+bool sim(const QString& command)
+{
+    return QProcess::execute(CSimulatedPhones::simTool(), {command}) == 0;
+}
+
+QStringList listed(CSyncoraConnector* connector)
+{
+    QReadWriteLock* lock = nullptr;
+    const QStringList serials = connector->deviceList(&lock).keys();
+    lock->unlock();
+    return serials;
+}
+
+QString selected(CSyncoraConnector* connector)
+{
+    QReadWriteLock* lock = nullptr;
+    const QString text = describe(connector->currentSelection(&lock));
+    lock->unlock();
+    return text;
+}
+
+QStringList messages;
+
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    messages << text;
+}
+
+} // namespace
 
 /** Writes down, on the main thread, what the connector's thread signals. */
 class CSignalRecorder : public QObject
@@ -55,6 +90,9 @@ private Q_SLOTS:
     void hotPlug();
     void listUpdateFromMiddleware();
     void nestedReadWhileConnectorWaitsToWrite();
+    void reloadReachesTheClient();
+    void releaseAloneIsQuiet();
+    void releaseAndReloadWhileReading();
 
 private:
     std::unique_ptr<CSimulatedPhones> m_phones;
@@ -263,6 +301,121 @@ void TestSyncoraClient::nestedReadWhileConnectorWaitsToWrite()
     QTRY_COMPARE(recorder.m_signals,
                  QStringList({"before", "devices", "selection", "selected A1/8"}));
     QVERIFY(otherThreadCanRead(connector));
+}
+
+void TestSyncoraClient::reloadReachesTheClient()
+{
+    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSyncoraConnector* connector = client.connector();
+    CSignalRecorder recorder(connector);
+    connector->refresh();
+    QTRY_COMPARE(recorder.m_signals,
+                 QStringList({"before", "devices", "selection", "selected A1/8"}));
+    recorder.m_signals.clear();
+
+    QVERIFY(sim("release"));
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    QVERIFY(m_phones->plug("B1", CSimulatedPhones::description("B1", {"bluetooth, 2001"})));
+    QVERIFY(sim("reload"));
+
+    // The phone plugged meanwhile appears; the selected one stays selected without a new
+    // deviceSelected.
+    QTRY_COMPARE(listed(connector), QStringList({"A1", "B1"}));
+    QTRY_COMPARE(recorder.m_signals, QStringList({"devices"}));
+    QCOMPARE(selected(connector), QString("A1/8"));
+
+    // Notifications of the new library reach the client.
+    recorder.m_signals.clear();
+    QVERIFY(m_phones->unplug("A1"));
+    QTRY_COMPARE(recorder.m_signals,
+                 QStringList({"before", "devices", "selection", "selected invalid"}));
+    QCOMPARE(listed(connector), QStringList({"B1"}));
+    client.close();
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void TestSyncoraClient::releaseAloneIsQuiet()
+{
+    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSyncoraConnector* connector = client.connector();
+    CSignalRecorder recorder(connector);
+    connector->refresh();
+    QTRY_COMPARE(recorder.m_signals.size(), 4);
+    recorder.m_signals.clear();
+
+    QVERIFY(sim("release"));
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    for (int i = 0; i < 3; ++i) {
+        connector->refresh();
+        QTRY_COMPARE(recorder.m_signals.size(), 4 * (i + 1));
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(recorder.m_signals.mid(0, 4),
+             QStringList({"before", "devices", "selection", "selected invalid"}));
+    QVERIFY(listed(connector).isEmpty());
+    QCOMPARE(messages, QStringList());
+
+    // Reading a file finds nothing selected and fails quietly too.
+    bool ok = true;
+    QVERIFY(connector->readFile("C:\\Data\\x.txt", &ok, false).isEmpty());
+    QVERIFY(!ok);
+}
+
+void TestSyncoraClient::releaseAndReloadWhileReading()
+{
+    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    QVERIFY(m_phones->writeFile("A1", "C:\\Data\\x.txt", "hello"));
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSyncoraConnector* connector = client.connector();
+    CSignalRecorder recorder(connector);
+    connector->refresh();
+    QTRY_COMPARE(recorder.m_signals.size(), 4);
+
+    // A reading thread and the substitute's notification thread (a phone that comes and goes)
+    // go on while the middleware goes away and comes back.
+    std::atomic<bool> stop{false};
+    std::atomic<int> read{0};
+    std::atomic<int> wrong{0};
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        while (!stop) {
+            bool ok = false;
+            const QByteArray data = connector->readFile("C:\\Data\\x.txt", &ok, true);
+            if (ok && data == "hello")
+                ++read;
+            else if (ok)
+                ++wrong;
+            QThread::msleep(1);
+        }
+    }));
+    reader->start();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        QVERIFY(m_phones->plug("B1", CSimulatedPhones::description("B1", {"usb, 2001"})));
+        QVERIFY(sim("release"));
+        QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+        QVERIFY(m_phones->unplug("B1"));
+        QVERIFY(sim("reload"));
+        QTRY_COMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
+        QTRY_COMPARE(FSAPI_GetAPIVersion(), MwApiVersion);
+    }
+    QTRY_COMPARE(listed(connector), QStringList({"A1"}));
+    const int before = read;
+    QTRY_VERIFY(read > before);
+    stop = true;
+    reader->wait();
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(selected(connector), QString("A1/8"));
+
+    // Notifications still arrive after the last reload.
+    QVERIFY(m_phones->plug("C1", CSimulatedPhones::description("C1", {"usb, 3001"})));
+    QTRY_COMPARE(listed(connector), QStringList({"A1", "C1"}));
+    client.close();
 }
 
 QTEST_GUILESS_MAIN(TestSyncoraClient)

@@ -1,6 +1,7 @@
 #include "app/base/filesafety.h"
 #include "device/csyncoraconnector.h"
 #include "install/cdiagnovasisinstaller.h"
+#include "install/csisinstallationthread.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/middleware/csimulatedphones.h"
@@ -45,15 +46,18 @@ public:
     std::int32_t MW_CALL notifyProgress(std::uint32_t operation, std::int32_t percent,
                                         std::uint32_t word2, std::uint32_t word3) override
     {
-        const std::int32_t result =
-            CSyncoraConnector::notifyProgress(operation, percent, word2, word3);
         const int holdAt = m_holdAt;
-        if (holdAt >= 0 && (operation & InstallOperation) && percent >= holdAt) {
+        const bool hold = holdAt >= 0 && (operation & InstallOperation) && percent >= holdAt;
+        // Marked before the notice goes out, so that whoever receives it sees the hold.
+        if (hold) {
             m_holdAt = -1;
             m_held = true;
-            // Bounded, so that a broken test cannot hang the suite.
-            m_release.tryAcquire(1, 20000);
         }
+        const std::int32_t result =
+            CSyncoraConnector::notifyProgress(operation, percent, word2, word3);
+        // Bounded, so that a broken test cannot hang the suite.
+        if (hold)
+            m_release.tryAcquire(1, 20000);
         return result;
     }
 
@@ -89,6 +93,7 @@ private Q_SLOTS:
     void extractionError_data();
     void extractionError();
     void abortInTheMiddle();
+    void abortBeforeTheTransfer();
 
 private:
     /** Plugs \a serials, starts the connector on a thread of its own and waits until the
@@ -238,17 +243,19 @@ void TestSisInstaller::progressReachesTheDialog()
     connect(&installer, &CProgressReporter::progressChanged, &dialog,
             &CProgressDialog::setProgress);
     QList<int> steps;
+    bool shownDuringTransfer = false;
     connect(&installer, &CProgressReporter::progressChanged, this, [&](int step) {
         steps << step;
         // The transfer waits in the middle until the dialog has shown its progress.
-        if (dialog.progressBar()->value() >= 5)
+        if (!shownDuringTransfer && m_connector->wasHeld() && dialog.progressBar()->value() >= 5) {
+            shownDuringTransfer = true;
             m_connector->release();
+        }
     });
     m_connector->holdAt(50);
     dialog.show();
     QVERIFY(installer.install(package, nullptr));
-    QVERIFY(m_connector->wasHeld());
-    QVERIFY2(!steps.isEmpty(), "no progress arrived during the transfer");
+    QVERIFY2(shownDuringTransfer, "no progress arrived during the transfer");
     QVERIFY(dialog.progressBar()->value() >= 5);
     for (int i = 1; i < steps.size(); ++i)
         QVERIFY(steps.at(i) >= steps.at(i - 1));
@@ -377,6 +384,29 @@ void TestSisInstaller::abortInTheMiddle()
     // The installer is idle again and the next installation works.
     QVERIFY(installer.install(PackageResource, nullptr));
     QCOMPARE(fileBytes(installed), fileBytes(PackageResource));
+}
+
+void TestSisInstaller::abortBeforeTheTransfer()
+{
+    start({"A1"});
+    const QString package = bigPackage(1000);
+    // The phone keeps the package under its PC name.
+    const QString installed = m_phones->filePath("A1", "C:\\Data\\Installs\\big.sis");
+    CSisInstallationThread thread(m_connector, package);
+    thread.abort();
+    thread.start();
+    QVERIFY(thread.wait(10000));
+    QVERIFY(thread.isAborted());
+    QVERIFY(!thread.succeeded());
+    QVERIFY(!QFile::exists(installed));
+    QVERIFY(listCanBeReplaced());
+
+    // The connector holds no cancel over for the next installation.
+    CSisInstallationThread next(m_connector, package);
+    next.start();
+    QVERIFY(next.wait(10000));
+    QVERIFY(next.succeeded());
+    QCOMPARE(fileBytes(installed), fileBytes(package));
 }
 
 QTEST_MAIN(TestSisInstaller)

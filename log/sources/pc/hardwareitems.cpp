@@ -1,6 +1,8 @@
 #include "log/sources/pc/hardwareitems.h"
 
 #include "device/middleware/api/middlewareapi.h"
+#include "device/middleware/cmediamanagerhandle.h"
+#include "device/middleware/cmediarecords.h"
 #include "log/clogitem.h"
 #include "log/cprogressreporter.h"
 #include "platform/devicesetup.h"
@@ -111,14 +113,14 @@ CLogItem* bluetoothInfoItem()
     section->appendChild(state);
 
     bool on = false;
-    MwHandle mediaManager = 0;
-    if (CONAOpenMM(&mediaManager, 0) == MwOk) {
-        std::uint32_t count = 0;
-        MwMedia* media = nullptr;
-        if (CONAMMGetMedia(mediaManager, &count, &media) == MwOk) {
+    {
+        // The records are read while the handles still hold the middleware's memory.
+        const CMediaManagerHandle mediaManager;
+        if (mediaManager.isOpen()) {
+            const CMediaRecords media(mediaManager.handle());
             int number = 0;
-            for (std::uint32_t i = 0; media && i < count; ++i) {
-                const MwMedia& record = media[i];
+            for (std::uint32_t i = 0; i < media.count(); ++i) {
+                const MwMedia& record = media.at(i);
                 if (record.type != MwMediaTypeBluetooth)
                     continue;
                 auto* stack = new CLogItem(CProgressReporter::tr("Bluetooth stack ") +
@@ -133,9 +135,7 @@ CLogItem* bluetoothInfoItem()
                     on = true;
                 section->appendChild(stack);
             }
-            CONAMMFreeMediaStructures(count, media);
         }
-        CONACloseMM(mediaManager);
     }
 
     state->setValue(on ? CProgressReporter::tr("On") : CProgressReporter::tr("Off"));

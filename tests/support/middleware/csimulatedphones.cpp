@@ -151,5 +151,7 @@ QString CSimulatedPhones::stubLibrary(const QString& kind)
         return QStringLiteral(DIAGNOVA_STUB_PARTIAL);
     if (kind == QLatin1String("failing"))
         return QStringLiteral(DIAGNOVA_STUB_FAILING);
+    if (kind == QLatin1String("blocking"))
+        return QStringLiteral(DIAGNOVA_STUB_BLOCKING);
     return QStringLiteral(DIAGNOVA_STUB_NOINIT);
 }

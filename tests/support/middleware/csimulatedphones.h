@@ -61,7 +61,8 @@ public:
     static QString substituteLibrary();
     /** The substitute's command-line tool. */
     static QString simTool();
-    /** "partial" (no CONAOpenDM), "failing" (initialise fails with -42), "noinit". */
+    /** "partial" (no CONAOpenDM), "failing" (initialise fails with -42), "noinit", "blocking"
+     *  (a file-system module whose read blocks until the test lets it go). */
     static QString stubLibrary(const QString& kind);
 
 private:
