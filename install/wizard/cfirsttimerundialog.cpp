@@ -7,6 +7,7 @@
 #include "twin/cwizardpage.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -22,6 +23,7 @@ QLabel* pageText(const QString& text)
 
 } // namespace
 
+// The wizard has no meta-object of its own; its texts still carry its name as context.
 CFirstTimeRunDialog::CFirstTimeRunDialog(CSyncoraConnector* connector,
                                          CDiagnovaSisInstaller* installer, QWidget* parent)
     : CWizardDialog(parent)
@@ -32,15 +34,26 @@ CFirstTimeRunDialog::CFirstTimeRunDialog(CSyncoraConnector* connector,
 
     QLabel* welcome = pageText(
         APPLICATION_NAME +
-        tr(" collects information on the status of your mobile device and PC and helps you "
-           "diagnose possible problems.<br /><br />Use the Linkwise wizard of Trovane Syncora to "
-           "connect your mobile device to the PC.<br /><br />") +
-        APPLICATION_NAME + tr(" needs to install the Diagnova application on your mobile device."));
-    auto* welcomePage = new CWizardPage(this, tr("Welcome to ") + APPLICATION_NAME, welcome);
+        QCoreApplication::translate(
+            "CFirstTimeRunDialog",
+            " collects information on the status of your mobile device and PC and helps you "
+            "diagnose possible problems.<br /><br />Use the Linkwise wizard of Trovane Syncora to "
+            "connect your mobile device to the PC.<br /><br />") +
+        APPLICATION_NAME +
+        QCoreApplication::translate(
+            "CFirstTimeRunDialog",
+            " needs to install the Diagnova application on your mobile device."));
+    auto* welcomePage = new CWizardPage(
+        this, QCoreApplication::translate("CFirstTimeRunDialog", "Welcome to ") + APPLICATION_NAME,
+        welcome);
 
-    QLabel* ready = pageText(tr("Start the Diagnova application from the<br />Applications > My "
-                                "Own menu on your mobile device before clicking Ok."));
-    auto* readyPage = new CWizardPage(this, tr("Ready to use ") + APPLICATION_NAME, ready);
+    QLabel* ready = pageText(QCoreApplication::translate(
+        "CFirstTimeRunDialog", "Start the Diagnova application from the<br />Applications > My "
+                               "Own menu on your mobile device before clicking Ok."));
+    auto* readyPage = new CWizardPage(
+        this,
+        QCoreApplication::translate("CFirstTimeRunDialog", "Ready to use ") + APPLICATION_NAME,
+        ready);
 
     addPage(welcomePage);
     addPage(new CDeviceSelectionPage(connector, this));
@@ -55,12 +68,15 @@ void CFirstTimeRunDialog::closeEvent(QCloseEvent* event)
         return;
     }
     CConfirmationDialog question(this, CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel);
-    question.setOkButtonToolTip(tr("Yes"));
-    question.setCancelButtonToolTip(tr("No"));
-    question.setText(tr("Are you sure you want to quit?<br /><br />To use ") + APPLICATION_NAME +
-                     QStringLiteral(" you must install the Diagnova application on your "
-                                    "device.<br /><br />Click Yes to quit, or No to continue "
-                                    "installation."));
+    question.setOkButtonToolTip(QCoreApplication::translate("CFirstTimeRunDialog", "Yes"));
+    question.setCancelButtonToolTip(QCoreApplication::translate("CFirstTimeRunDialog", "No"));
+    question.setText(
+        QCoreApplication::translate("CFirstTimeRunDialog",
+                                    "Are you sure you want to quit?<br /><br />To use ") +
+        APPLICATION_NAME +
+        QStringLiteral(" you must install the Diagnova application on your "
+                       "device.<br /><br />Click Yes to quit, or No to continue "
+                       "installation."));
     question.centerWindow();
     if (question.exec()) {
         event->accept();
