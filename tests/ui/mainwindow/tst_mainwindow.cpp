@@ -8,6 +8,7 @@
 #include "log/sources/updater/cupdexlogsource.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/ui/cdialoganswerer.h"
 #include "twin/cconfirmationdialog.h"
 #include "ui/controls/cdragexportobject.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
@@ -32,47 +33,6 @@ QString demoPhone()
 {
     return QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/ada-t900");
 }
-
-/** Answers the modal messages and prompts of the window as they appear, in order, and keeps
- *  their texts. */
-class CDialogAnswerer : public QObject
-{
-public:
-    CDialogAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
-        m_timer.start(20);
-    }
-    void push(bool accept) { m_answers.append(accept); }
-    QStringList texts() const { return m_texts; }
-    bool done() const { return m_answers.isEmpty(); }
-    bool allTextsFit() const { return m_allFit; }
-
-private:
-    void answer()
-    {
-        if (m_answers.isEmpty())
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<CConfirmationDialog*>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            m_texts.append(dialog->textLabel()->text());
-            // The whole wrapped text must be on screen, the last line too.
-            const QLabel* label = dialog->textLabel();
-            m_allFit = m_allFit && label->height() >= label->heightForWidth(label->width());
-            if (m_answers.takeFirst())
-                dialog->accept();
-            else
-                dialog->reject();
-            return;
-        }
-    }
-    QTimer m_timer;
-    QList<bool> m_answers;
-    QStringList m_texts;
-    bool m_allFit = true;
-};
 
 /** The window on the real substitute middleware with the real log graph, wired as the start
  *  wires it. */
