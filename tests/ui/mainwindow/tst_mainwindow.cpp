@@ -10,17 +10,21 @@
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/ui/cdialoganswerer.h"
 #include "twin/cconfirmationdialog.h"
+#include "twin/cprogressdialog.h"
 #include "ui/controls/cdragexportobject.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
+#include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewresizer.h"
 #include "ui/views/csizebugstackedwidget.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -224,6 +228,44 @@ private Q_SLOTS:
         // The phone that went still names the report.
         QCOMPARE(fixture.window()->exportFileName(),
                  QStringLiteral("diagnova_log_pc_") + demoSerial + ".txt");
+    }
+
+    void cancellingTheProgressMarksTheLogsCutOff()
+    {
+        CWindowFixture fixture(false);
+        CDialogAnswerer answerer;
+        fixture.start();
+        // The forced refresh without a phone: its progress is cancelled while the updater
+        // pauses. The refresh runs in a nested loop, so the cancel comes from a timer.
+        bool cancelled = false;
+        QTimer canceller;
+        QElapsedTimer shownFor;
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            auto* progress = fixture.window()->findChild<CProgressDialog*>();
+            if (!progress || !progress->isVisible() || cancelled)
+                return;
+            if (!shownFor.isValid())
+                shownFor.start();
+            else if (shownFor.elapsed() > 300 && progress->cancelButton()) {
+                progress->cancelButton()->click();
+                cancelled = true;
+            }
+        });
+        canceller.start(20);
+        fixture.start();
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window()->findChild<CProgressDialog*>(), 10000);
+        canceller.stop();
+        QCOMPARE(fixture.window()->updexView()->statusTitleLabel()->text(),
+                 QStringLiteral("Log retrieval aborted"));
+
+        // Once the cut-off source has let go (the updater's pause ends), a refresh runs again.
+        QTest::qWait(1500);
+        fixture.window()->refreshLogs();
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.window()->findChild<CProgressDialog*>(), 10000);
+        QCOMPARE(fixture.window()->updexView()->statusTitleLabel()->text(),
+                 QStringLiteral("Updex log not present"));
+        QVERIFY(answerer.texts().isEmpty());
     }
 };
 
