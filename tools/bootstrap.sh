@@ -23,7 +23,7 @@ packages=(
     libgl-dev libxkbcommon-dev libvulkan-dev
     libudev-dev udev
     fonts-liberation
-    xvfb xauth
+    xvfb xauth xdotool
     poppler-utils
 )
 

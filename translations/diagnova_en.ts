@@ -24,9 +24,193 @@
     </message>
 </context>
 <context>
+    <name>CDeviceSelectionPage</name>
+    <message>
+        <source>Select your mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select your mobile device from the list above.&lt;br /&gt;&lt;br /&gt;In case you have not connected your mobile device yet, please do so now.&lt;br /&gt;&lt;br /&gt;Use the &lt;i&gt;Linkwise&lt;/i&gt; wizard of Trovane Syncora in case the device does not show up automatically.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CDiagnovaMainWin</name>
+    <message>
+        <source>Refresh information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reinstall Diagnova application to mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updex log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help topics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To get the most recent status from your mobile device, use the Diagnova application on your device.&lt;br /&gt;&lt;br /&gt;You will find the application in the menu Applications / My own on your mobile device.&lt;br /&gt;&lt;br /&gt;When Diagnova has finished, click Ok.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Setting up log view...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log information was saved to the text file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>which was placed on your desktop.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You can use an email application of your choice to send the file as an email attachment.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log information could not be saved to the file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check there is enough space on the disk and that you have sufficient permissions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The document could not be printed. Please make sure that the printer is properly connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installing to mobile device...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please finish the installation on your mobile device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not install the Diagnova application on the mobile device. Please make sure the device is properly connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The help file %1 could not be found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The help file %1 could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CDiagnovaSisInstaller</name>
     <message>
         <source>Could not extract the Diagnova mobile device application file. Please make sure your disk is not full and that you have write permissions for your temporary directory.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CFirstTimeRunDialog</name>
+    <message>
+        <source> collects information on the status of your mobile device and PC and helps you diagnose possible problems.&lt;br /&gt;&lt;br /&gt;Use the Linkwise wizard of Trovane Syncora to connect your mobile device to the PC.&lt;br /&gt;&lt;br /&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> needs to install the Diagnova application on your mobile device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Welcome to </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start the Diagnova application from the&lt;br /&gt;Applications &gt; My Own menu on your mobile device before clicking Ok.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ready to use </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to quit?&lt;br /&gt;&lt;br /&gt;To use </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CInstallationPage</name>
+    <message>
+        <source>Installation on mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reinstall</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installing Diagnova.sis on mobile device...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installation package successfully transferred to the device.&lt;br /&gt;&lt;br /&gt;Please finish the installation on your mobile device, then click Next.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The installation failed. Please check that your mobile device is still connected to your PC.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -635,6 +819,18 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Serial</source>
         <translation type="unfinished"></translation>
     </message>
@@ -663,15 +859,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Page</source>
+        <source>An error occurred during startup:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Error:</source>
+        <source>Trovane Syncora is missing.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Description:</source>
+        <source>Please install one Trovane Syncora in order to be able to run </source>
         <translation type="unfinished"></translation>
     </message>
 </context>

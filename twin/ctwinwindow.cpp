@@ -81,8 +81,14 @@ void CTwinWindow::centerWindow()
     m_frameLayout->activate();
     // A window never sized by hand takes its size hint when shown; take it now, or the
     // centre would be computed for a size the window will not have.
-    if (!isVisible() && !testAttribute(Qt::WA_Resized))
+    if (!isVisible() && !testAttribute(Qt::WA_Resized)) {
         adjustSize();
+        // The size hint measures wrapped text at the hint's width, not at a fixed width the
+        // window keeps; measure it again at the final width, or its last lines are cut off.
+        ensurePolished();
+        if (hasHeightForWidth())
+            resize(width(), qMax(height(), heightForWidth(width())));
+    }
     place();
     // Activating the layout may change the size; centre once more with the final one.
     m_frameLayout->activate();

@@ -1,16 +1,28 @@
 #pragma once
 
+#include <QString>
+
+#include <memory>
 #include <optional>
 
+class CDeviceIconAsyncProvider;
+class CDiagnovaMainWin;
+class CDiagnovaSisInstaller;
+class CLogObjectGraph;
+class CLogPrinter;
+class CSyncoraClient;
+class CSyncoraConnector;
+class QSettings;
 class QSplashScreen;
 
 /** The start-up sequence: the three places of the entry frame where the program's own objects
- *  are registered, styled and built. Objects it builds live as long as the sequence object and
- *  are destroyed in reverse order of creation. */
+ *  are registered, styled and built. Everything runs on the main thread. The sequence owns the
+ *  objects it builds for the whole run and destroys them in reverse order of creation; when
+ *  the start ends early nothing after the failed step exists. */
 class CStartupSequence
 {
 public:
-    CStartupSequence() = default;
+    CStartupSequence();
     ~CStartupSequence();
     CStartupSequence(const CStartupSequence&) = delete;
     CStartupSequence& operator=(const CStartupSequence&) = delete;
@@ -23,7 +35,29 @@ public:
     static void installStyle();
 
     /** Third place: binds the middleware, runs the first-time-run wizard when asked to, builds
-     *  the object graph and shows the main window. Returns an exit code when the start ends
-     *  early; nothing when the event loop should run. */
+     *  the object graph, gathers the PC and updater logs and shows the main window. Returns 1
+     *  when the middleware is missing, 2 when the wizard was not completed, nothing when the
+     *  event loop should run. */
     std::optional<int> run(int argc, char* argv[], QSplashScreen& splash);
+
+    /** The first-time-run wizard over \a splash; true when the user completed it, which is
+     *  then stored in the settings. */
+    static bool runFirstTimeRunDialog(CSyncoraConnector* connector,
+                                      CDiagnovaSisInstaller* installer, QSplashScreen& splash);
+
+    CDiagnovaMainWin* mainWindow() const { return m_mainWin.get(); }
+
+private:
+    /** Tells the user the middleware is missing. */
+    static void showMiddlewareMissing(QSplashScreen& splash);
+    void tearDown();
+
+    std::unique_ptr<CSyncoraClient> m_client;
+    std::unique_ptr<CDiagnovaSisInstaller> m_installer;
+    std::unique_ptr<CLogObjectGraph> m_logs;
+    std::unique_ptr<CLogPrinter> m_printer;
+    std::unique_ptr<CDiagnovaMainWin> m_mainWin;
+    std::unique_ptr<QSettings> m_settings;
+    QString m_iconDirectory;
+    std::unique_ptr<CDeviceIconAsyncProvider> m_iconProvider;
 };

@@ -69,14 +69,17 @@ private Q_SLOTS:
         QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
     }
 
-    void programStartsAndKeepsRunning()
+    void programWithoutMiddlewareWaitsOnItsMessage()
     {
-        // Until the start-up sequence builds a window the program shows its splash and waits.
+        // Without the middleware the program waits on its message and never ends by itself.
         QTemporaryDir config;
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DIAGNOVA_REGISTRY_FILE"),
+                   config.filePath(QStringLiteral("none.ini")));
+        env.remove(QStringLiteral("LD_LIBRARY_PATH"));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(DIAGNOVA_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());

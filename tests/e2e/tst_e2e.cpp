@@ -1,0 +1,351 @@
+#include "app/shell/clogobjectgraph.h"
+#include "device/csyncoraclient.h"
+#include "device/csyncoraconnector.h"
+#include "log/processor/clogprocessor.h"
+#include "tests/support/cscopedenvironment.h"
+#include "tests/support/middleware/csimulatedphones.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QReadWriteLock>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString demoSerial = QStringLiteral("356938035643809");
+
+QString demoPhone()
+{
+    return QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/ada-t900");
+}
+
+/** A virtual X server of its own for one test. */
+class CVirtualDisplay
+{
+public:
+    CVirtualDisplay()
+    {
+        // The server writes the display number it took to standard output.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (m_server.waitForStarted(5000) && m_server.waitForReadyRead(10000))
+            m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
+    }
+    ~CVirtualDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    bool isValid() const { return m_display.size() > 1; }
+    QString name() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+/** A top-level window as the X server sees it. */
+struct Window
+{
+    QString id;
+    QRect geometry;
+};
+
+/** The real program on the virtual display, driven by a real X client (xdotool). */
+class CProgramRun
+{
+public:
+    CProgramRun(const CVirtualDisplay& display, const QString& home)
+        : m_display(display.name())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~CProgramRun()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+    }
+
+    void start(const QStringList& arguments = {})
+    {
+        m_program.start(QStringLiteral(DIAGNOVA_EXECUTABLE), arguments);
+        m_program.waitForStarted(5000);
+    }
+    bool isRunning() const { return m_program.state() == QProcess::Running; }
+    /** The exit code, or -1 when the program has not ended within \a msecs. */
+    int waitForExit(int msecs = 10000)
+    {
+        if (!m_program.waitForFinished(msecs) || m_program.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_program.exitCode();
+    }
+
+    QString xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(10000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    }
+
+    /** The visible windows whose title matches \a title (a regular expression). */
+    QList<Window> windows(const QString& title = QStringLiteral("^Trovane Diagnova$")) const
+    {
+        QList<Window> found;
+        const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), title})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        static const QRegularExpression position(QStringLiteral("Position: (\\d+),(\\d+)"));
+        static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+        for (const QString& id : ids) {
+            const QString text = xdotool({QStringLiteral("getwindowgeometry"), id});
+            const auto p = position.match(text);
+            const auto s = size.match(text);
+            if (p.hasMatch() && s.hasMatch())
+                found.append({id, QRect(p.captured(1).toInt(), p.captured(2).toInt(),
+                                        s.captured(1).toInt(), s.captured(2).toInt())});
+        }
+        return found;
+    }
+    /** The largest visible window \a width pixels wide, or at least that wide with \a orWider
+     *  (the frame's parts are windows of their own). */
+    Window window(int width, bool orWider = false) const
+    {
+        Window best;
+        for (const Window& w : windows())
+            if ((w.geometry.width() == width || (orWider && w.geometry.width() >= width)) &&
+                w.geometry.height() > best.geometry.height())
+                best = w;
+        return best;
+    }
+    /** The height of the device submenu of File, opened by the pointer over \a main. */
+    int deviceMenuHeight(const Window& main) const
+    {
+        click(main.geometry.topLeft() + QPoint(193, 18));
+        QTest::qWait(300);
+        xdotool({QStringLiteral("mousemove"), QString::number(main.geometry.x() + 221),
+                 QString::number(main.geometry.y() + 38)});
+        QTest::qWait(800);
+        int height = 0;
+        // Popup menus carry no title.
+        for (const Window& w : windows(QString()))
+            if (w.geometry.x() > main.geometry.x() + 400 && w.geometry.height() < 300 &&
+                qAbs(w.geometry.y() - main.geometry.y() - 28) <= 4)
+                height = w.geometry.height();
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTest::qWait(300);
+        return height;
+    }
+    bool hasWindow(int width, bool orWider = false) const
+    {
+        return !window(width, orWider).id.isEmpty();
+    }
+
+    void click(const QPoint& at) const
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void key(const Window& target, const QString& key) const
+    {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), target.id});
+        xdotool({QStringLiteral("key"), key});
+    }
+
+private:
+    QString m_display;
+    QProcess m_program;
+};
+
+// The widths of the program's windows: messages and prompts, the wizard, the main window.
+constexpr int messageWidth = 350;
+constexpr int wizardWidth = 450;
+constexpr int mainWindowMinWidth = 600;
+
+QString runSimTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(CSimulatedPhones::simTool(), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput() + tool.readAllStandardError());
+}
+
+/** The report of the same logs written in this process: what the views show, in the export's
+ *  plain-text form. */
+QString reportWrittenHere(const QString& folder)
+{
+    CSyncoraClient client;
+    if (!client.open())
+        return {};
+    CSyncoraConnector* connector = client.connector();
+    connector->refresh();
+    QReadWriteLock* lock = nullptr;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        const bool valid = connector->currentSelection(&lock).isValid();
+        lock->unlock();
+        if (valid)
+            break;
+        QTest::qWait(50);
+    }
+    CLogObjectGraph graph(connector);
+    connector->currentSelection(&lock);
+    graph.processor()->retrieve();
+    lock->unlock();
+    graph.processor()->setExportFileName(QStringLiteral("expected.txt"));
+    graph.processor()->exportToDirectory(QDir(folder));
+    QFile file(QDir(folder).filePath(QStringLiteral("expected.txt")));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+/** The report without the times in it: the export's and the PC clock's. */
+QString withoutTime(QString report)
+{
+    static const QRegularExpression time(QStringLiteral("(exported|UTC timestamp:) \\S+"));
+    return report.replace(time, QStringLiteral("\\1"));
+}
+
+} // namespace
+
+/** The real program under a virtual X server on the substitute middleware. */
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingMiddlewareEndsWithOneAfterTheMessage()
+    {
+        CVirtualDisplay display;
+        QVERIFY(display.isValid());
+        CSimulatedPhones phones;
+        QVERIFY(phones.setLibrary(QStringLiteral("/nonexistent/libZezaDEZ.so")));
+        QTemporaryDir home;
+        CProgramRun program(display, home.path());
+        program.start();
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 15000);
+        QVERIFY(!program.hasWindow(mainWindowMinWidth, true));
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QCOMPARE(program.waitForExit(), 1);
+    }
+
+    void wizardNotCompletedEndsWithTwo()
+    {
+        CVirtualDisplay display;
+        QVERIFY(display.isValid());
+        CSimulatedPhones phones;
+        QVERIFY(phones.plugCopy(QStringLiteral("ada-t900"), demoPhone()));
+        QTemporaryDir home;
+        CProgramRun program(display, home.path());
+        program.start({QStringLiteral("-firsttimerun")});
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(wizardWidth), 15000);
+        const Window wizard = program.window(wizardWidth);
+        QCOMPARE(wizard.geometry.height(), 400);
+        // Centred with its final height.
+        QVERIFY(qAbs(wizard.geometry.center().y() - 512) <= 2);
+
+        // The title bar's close button asks first; No keeps the wizard.
+        const QPoint close = wizard.geometry.topRight() + QPoint(-19, 15);
+        program.click(close);
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 5000);
+        program.key(program.window(messageWidth), QStringLiteral("Escape"));
+        QTRY_VERIFY(!program.hasWindow(messageWidth));
+        QVERIFY(program.hasWindow(wizardWidth));
+
+        program.click(close);
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 5000);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QCOMPARE(program.waitForExit(), 2);
+        QVERIFY(!program.hasWindow(mainWindowMinWidth, true));
+        QVERIFY(
+            !QFile::exists(home.path() + QStringLiteral("/.config/Trovane/Trovane Diagnova.conf")));
+    }
+
+    void refreshPlugUnplugAndExport()
+    {
+        CVirtualDisplay display;
+        QVERIFY(display.isValid());
+        CSimulatedPhones phones;
+        QVERIFY(phones.plugCopy(QStringLiteral("ada-t900"), demoPhone()));
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        QTemporaryDir appData;
+        CScopedEnvironment environment;
+        environment.set("DIAGNOVA_COMMON_APPDATA", appData.path().toLocal8Bit());
+        environment.set("HOME", home.path().toLocal8Bit());
+        CProgramRun program(display, home.path());
+        program.start();
+
+        // The prompt before the first refresh, over the main window.
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 20000);
+        const Window main = program.window(mainWindowMinWidth, true);
+        QVERIFY(!main.id.isEmpty());
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        // The progress dialog follows the prompt at once, and goes when the refresh ends.
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
+
+        // A second phone plugged: one more entry in File > Select device, no refresh.
+        const int oneConnection = 22;
+        const int before = program.deviceMenuHeight(main);
+        QVERIFY2(before >= 2 * oneConnection, qPrintable(QString::number(before)));
+        runSimTool(
+            {QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("plug"),
+             QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/.unplugged/ben-b20")});
+        QTest::qWait(1000);
+        QVERIFY(!program.hasWindow(messageWidth));
+        const int after = program.deviceMenuHeight(main);
+        QVERIFY2(after >= before + oneConnection - 2,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+
+        // File > Export.
+        const QPoint file = main.geometry.topLeft() + QPoint(193, 18);
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(233, 106));
+        QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
+        program.key(program.window(400), QStringLiteral("Return"));
+
+        const QString name = QStringLiteral("/Desktop/diagnova_log_pc_") + demoSerial + ".txt";
+        QFile report(home.path() + name);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QString exported = QString::fromUtf8(report.readAll());
+        QVERIFY(exported.contains(QLatin1String("V 21.0.045, 14-03-2007")));
+
+        program.click(file);
+        QTest::qWait(300);
+        // File > Exit.
+        program.click(main.geometry.topLeft() + QPoint(200, 155));
+        QCOMPARE(program.waitForExit(), 0);
+
+        // The same logs written here: the program exported what it gathered and showed.
+        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("unplug"),
+                    QStringLiteral("ben-b20")});
+        QTemporaryDir scratch;
+        const QString expected = withoutTime(reportWrittenHere(scratch.path()));
+        QCOMPARE(withoutTime(exported), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"

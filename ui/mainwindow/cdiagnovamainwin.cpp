@@ -1,0 +1,554 @@
+#include "ui/mainwindow/cdiagnovamainwin.h"
+
+#include "app/base/appidentity.h"
+#include "device/csyncoraconnector.h"
+#include "device/icons/cdeviceiconasyncprovider.h"
+#include "install/cdiagnovasisinstaller.h"
+#include "log/clogcontent.h"
+#include "log/export/clogprinter.h"
+#include "log/processor/clogprocessor.h"
+#include "twin/cconfirmationdialog.h"
+#include "twin/cprogressdialog.h"
+#include "twin/pixmapwidgets.h"
+#include "ui/controls/cdragexportobject.h"
+#include "ui/device/cdeviceselectioncombobox.h"
+#include "ui/device/deviceactions.h"
+#include "ui/dialogs/caboutdialog.h"
+#include "ui/dialogs/ctextdisplaydialog.h"
+#include "ui/mainwindow/exportfilename.h"
+#include "ui/mainwindow/helpviewer.h"
+#include "ui/views/clogdocumentview.h"
+#include "ui/views/clogitemview.h"
+#include "ui/views/csizebugstackedwidget.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QReadWriteLock>
+#include <QSettings>
+#include <QSizeGrip>
+#include <QVBoxLayout>
+
+namespace {
+
+/** A label that shows \a path scaled over its whole area, on the bars' dark colour. */
+QLabel* createBar(QWidget* parent, const QString& path, QSizePolicy::Policy horizontal,
+                  QSizePolicy::Policy vertical)
+{
+    auto* bar = new QLabel(parent);
+    bar->setPixmap(QPixmap(path));
+    bar->setScaledContents(true);
+    bar->setSizePolicy(horizontal, vertical);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Button, QColor(50, 50, 45));
+    palette.setColor(QPalette::Window, QColor(50, 50, 45));
+    bar->setPalette(palette);
+    bar->setAutoFillBackground(true);
+    return bar;
+}
+
+QIcon twoStateIcon(const QString& normal, const QString& disabled)
+{
+    QIcon icon;
+    icon.addFile(normal, QSize(), QIcon::Normal);
+    icon.addFile(disabled, QSize(), QIcon::Disabled);
+    return icon;
+}
+
+} // namespace
+
+CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* connector)
+    : CTwinMainWindow(title)
+    , m_connector(connector)
+{
+    m_refreshAction = new QAction(tr("Refresh information"), this);
+    connect(m_refreshAction, &QAction::triggered, this,
+            qOverload<>(&CDiagnovaMainWin::refreshLogs));
+    m_installAction = new QAction(tr("Reinstall Diagnova application to mobile device"), this);
+    connect(m_installAction, &QAction::triggered, this, &CDiagnovaMainWin::installSisPackage);
+    m_installAction->setEnabled(false);
+    m_exportAction = new QAction(tr("Export information"), this);
+    connect(m_exportAction, &QAction::triggered, this, &CDiagnovaMainWin::exportLogs);
+    m_printAction = new QAction(tr("Print information"), this);
+    connect(m_printAction, &QAction::triggered, this, &CDiagnovaMainWin::printLogs);
+
+    auto* central = new QWidget(this);
+    auto* grid = new QGridLayout(central);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    setContentWidget(central);
+
+    QLabel* topBar = createBar(central, QStringLiteral(":/graphics/window_topbar.png"),
+                               QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    QWidget* bottomBar = createBottomBar(central);
+
+    auto* topLayout = new QHBoxLayout(topBar);
+    topLayout->setSpacing(0);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addSpacing(11);
+    m_titleLabel = new QLabel(topBar);
+    m_titleLabel->setObjectName(QStringLiteral("navTitle"));
+    topLayout->addWidget(m_titleLabel);
+
+    QWidget* leftBar = createLeftBar(central);
+
+    m_viewStack = new CSizeBugStackedWidget(central);
+    m_mcView = new CLogItemView(m_viewStack);
+    m_pcView = new CLogItemView(m_viewStack);
+    m_updexView = new CLogDocumentView(m_viewStack);
+    m_viewStack->addWidget(m_mcView);
+    m_viewStack->addWidget(m_pcView);
+    m_viewStack->addWidget(m_updexView);
+    connect(m_mcView, &CLogItemView::displayLogDetailRequested, this,
+            &CDiagnovaMainWin::displayLogDetail);
+    connect(m_pcView, &CLogItemView::displayLogDetailRequested, this,
+            &CDiagnovaMainWin::displayLogDetail);
+
+    grid->addWidget(leftBar, 0, 0, 3, 1);
+    grid->addWidget(topBar, 0, 1);
+    grid->addWidget(m_viewStack, 1, 1);
+    grid->addWidget(bottomBar, 2, 1);
+
+    m_deviceMenu = new QMenu(tr("Select device"), this);
+    connect(m_deviceMenu, &QMenu::triggered, this, &CDiagnovaMainWin::requestDeviceSelection);
+    createMenuBar();
+
+    activateMcView();
+}
+
+CDiagnovaMainWin::~CDiagnovaMainWin() = default;
+
+QWidget* CDiagnovaMainWin::createBottomBar(QWidget* parent)
+{
+    QLabel* bar = createBar(parent, QStringLiteral(":/graphics/window_bottombar.png"),
+                            QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    auto* layout = new QGridLayout(bar);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnMinimumWidth(2, 5);
+    layout->setColumnMinimumWidth(4, 8);
+    layout->setRowStretch(0, 1);
+    layout->setRowStretch(2, 1);
+
+    const QIcon refreshIcon = twoStateIcon(QStringLiteral(":/graphics/icon_refresh.png"),
+                                           QStringLiteral(":/graphics/icon_refresh_dimmed.png"));
+    m_refreshButton =
+        createPixmapButton(bar, QStringLiteral("btn_small"), tr("Refresh"), &refreshIcon);
+    connect(m_refreshButton, &QPushButton::clicked, m_refreshAction, &QAction::trigger);
+    layout->addWidget(m_refreshButton, 1, 1);
+
+    const QIcon exportIcon = twoStateIcon(QStringLiteral(":/graphics/icon_export.png"),
+                                          QStringLiteral(":/graphics/icon_export_dimmed.png"));
+    m_exportButton =
+        createPixmapButton(bar, QStringLiteral("btn_small"), tr("Export"), &exportIcon);
+    connect(m_exportButton, &QPushButton::clicked, m_exportAction, &QAction::trigger);
+    layout->addWidget(m_exportButton, 1, 3);
+
+    layout->addWidget(new QSizeGrip(this), 1, 3, 2, 2, Qt::AlignBottom | Qt::AlignRight);
+    return bar;
+}
+
+QPushButton* CDiagnovaMainWin::createViewButton(const QString& text)
+{
+    auto* button = new QPushButton(this);
+    button->setFixedSize(165, 16);
+    button->setCheckable(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-image: url(:/graphics/navbtn_up.png); color: "
+                       "white; border: 0px }QPushButton:checked { background-image: "
+                       "url(:/graphics/navbtn_down.png) }"));
+    auto* label = new QLabel(text, button);
+    label->setObjectName(QStringLiteral("navMenu"));
+    label->move(7, 0);
+    return button;
+}
+
+QWidget* CDiagnovaMainWin::createLeftBar(QWidget* parent)
+{
+    m_mcButton = createViewButton(tr("Mobile device"));
+    connect(m_mcButton, &QPushButton::clicked, this, &CDiagnovaMainWin::activateMcView);
+    m_pcButton = createViewButton(tr("PC"));
+    connect(m_pcButton, &QPushButton::clicked, this, &CDiagnovaMainWin::activatePcView);
+    m_updexButton = createViewButton(tr("Updex log"));
+    connect(m_updexButton, &QPushButton::clicked, this, &CDiagnovaMainWin::activateUpdexView);
+
+    m_dragExport = new CDragExportObject(this);
+    m_dragExport->setObjectName(QStringLiteral("dragObj"));
+    m_dragExport->setDragEnabled(false);
+
+    m_deviceComboBox = new CDeviceSelectionComboBox(m_connector, false, this);
+    m_deviceComboBox->setObjectName(QStringLiteral("deviceComboBox"));
+    m_deviceComboBox->setFixedWidth(120);
+
+    m_devicePicture = createPixmapLabel(this, QStringLiteral(":/graphics/mcpic_generic_off.png"));
+    QLabel* separator1 = createPixmapLabel(this, QStringLiteral(":/graphics/navbar_separator.png"));
+    QLabel* separator2 = createPixmapLabel(this, QStringLiteral(":/graphics/navbar_separator.png"));
+
+    QLabel* bar = createBar(parent, QStringLiteral(":/graphics/window_leftbar.png"),
+                            QSizePolicy::Fixed, QSizePolicy::MinimumExpanding);
+    auto* layout = new QVBoxLayout(bar);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignCenter);
+    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    layout->addSpacing(8);
+    layout->addWidget(m_deviceComboBox, 0, centred);
+    layout->addSpacing(21);
+    layout->addWidget(m_devicePicture, 0, centred);
+    layout->addStretch(1);
+    layout->addWidget(separator1, 0, centred);
+    layout->addSpacing(27);
+    layout->addStretch(1);
+    layout->addWidget(m_mcButton, 0, centred);
+    layout->addWidget(m_pcButton, 0, centred);
+    layout->addWidget(m_updexButton, 0, centred);
+    layout->addSpacing(27);
+    layout->addStretch(1);
+    layout->addWidget(separator2, 0, centred);
+    layout->addSpacing(27);
+    layout->addStretch(1);
+    layout->addWidget(m_dragExport, 0, centred);
+    layout->addSpacing(16);
+    return bar;
+}
+
+void CDiagnovaMainWin::createMenuBar()
+{
+    auto* menuBar = new QMenuBar;
+    QMenu* file = menuBar->addMenu(tr("File"));
+    file->addMenu(m_deviceMenu);
+    file->addSeparator();
+    file->addAction(m_refreshAction);
+    file->addAction(m_installAction);
+    file->addAction(m_exportAction);
+    file->addAction(m_printAction);
+    file->addSeparator();
+    file->addAction(tr("Exit"), this, &QWidget::close);
+
+    QMenu* help = menuBar->addMenu(tr("Help"));
+    help->addAction(tr("Help topics"), this, &CDiagnovaMainWin::showHelp);
+    help->addSeparator();
+    help->addAction(tr("About ") + APPLICATION_NAME, this, &CDiagnovaMainWin::showAboutDialog);
+    setMenuWidget(menuBar);
+}
+
+void CDiagnovaMainWin::setMcLogContent(CLogContent* content)
+{
+    m_mcContent = content;
+    m_mcView->setLogContent(content);
+}
+
+void CDiagnovaMainWin::setPcLogContent(CLogContent* content)
+{
+    m_pcView->setLogContent(content);
+}
+
+void CDiagnovaMainWin::setUpdexLogContent(CLogContent* content)
+{
+    m_updexView->setLogContent(content);
+}
+
+void CDiagnovaMainWin::setLogProcessor(CLogProcessor* processor)
+{
+    m_processor = processor;
+    m_dragExport->setLogProcessor(processor);
+}
+
+void CDiagnovaMainWin::setDeviceIconProvider(CDeviceIconAsyncProvider* provider)
+{
+    m_iconProvider = provider;
+    connect(provider, &CDeviceIconAsyncProvider::iconAvailable, this,
+            &CDiagnovaMainWin::setDeviceIcon);
+}
+
+QSize CDiagnovaMainWin::minimumSizeHint() const
+{
+    return QWidget::minimumSizeHint() + QSize(0, 5);
+}
+
+void CDiagnovaMainWin::showEvent(QShowEvent* event)
+{
+    CTwinMainWindow::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    // Each item view places its column handle while it is the visible page.
+    activatePcView();
+    m_pcView->initLayout();
+    activateMcView();
+    m_mcView->initLayout();
+}
+
+void CDiagnovaMainWin::activateView(QPushButton* button, const QString& title, int page)
+{
+    for (QPushButton* other : {m_mcButton, m_pcButton, m_updexButton})
+        if (other != button)
+            other->setChecked(false);
+    m_titleLabel->setText(title);
+    m_viewStack->setCurrentIndex(page);
+    button->setChecked(true);
+}
+
+void CDiagnovaMainWin::activateMcView()
+{
+    activateView(m_mcButton, tr("Mobile device"), 0);
+}
+
+void CDiagnovaMainWin::activatePcView()
+{
+    activateView(m_pcButton, tr("PC"), 1);
+}
+
+void CDiagnovaMainWin::activateUpdexView()
+{
+    activateView(m_updexButton, tr("Updex log"), 2);
+}
+
+void CDiagnovaMainWin::updateLogViews()
+{
+    m_mcView->updateView(true);
+    m_pcView->updateView(true);
+    m_updexView->updateView(true);
+}
+
+void CDiagnovaMainWin::setSelectedDevice(CSyncoraDeviceSelection Selection)
+{
+    if (m_iconProvider) {
+        if (Selection.isValid())
+            setLabelPixmap(m_devicePicture, m_iconProvider->genericPicture(true));
+        m_iconProvider->requestUpdate();
+    }
+    if (!m_connector)
+        return;
+
+    QReadWriteLock* lock = nullptr;
+    const CSyncoraDeviceSelection current = m_connector->currentSelection(&lock);
+    const CRefreshState::SelectionOutcome outcome =
+        m_state.deviceSelected(current.isValid(), current.serialNumber(), m_mcContent);
+    if (outcome.showNotConnected)
+        m_mcView->updateView(false);
+    if (m_processor)
+        m_processor->setExportFileName(m_state.exportFileName());
+    m_installAction->setEnabled(outcome.installEnabled);
+    if (outcome.refresh)
+        refreshLogs(current);
+    lock->unlock();
+}
+
+void CDiagnovaMainWin::refreshLogsOnConnection(CSyncoraDeviceSelection DeviceSelection)
+{
+    if (m_state.takeRefresh(DeviceSelection.isValid()))
+        refreshLogs(DeviceSelection);
+}
+
+void CDiagnovaMainWin::forceRefreshLogsOnConnection()
+{
+    m_state.forceRefresh();
+}
+
+void CDiagnovaMainWin::refreshLogs()
+{
+    if (!m_connector) {
+        refreshLogs(CSyncoraDeviceSelection());
+        return;
+    }
+    QReadWriteLock* lock = nullptr;
+    const CSyncoraDeviceSelection current = m_connector->currentSelection(&lock);
+    refreshLogs(current);
+    lock->unlock();
+}
+
+void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
+{
+    if (DeviceSelection.isValid()) {
+        CConfirmationDialog prompt(this, CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel);
+        prompt.setText(
+            tr("To get the most recent status from your mobile device, use the Diagnova "
+               "application on your device.<br /><br />You will find the application in the menu "
+               "Applications / My own on your mobile device.<br /><br />When Diagnova has "
+               "finished, click Ok."));
+        prompt.centerWindow();
+        connect(this, &CDiagnovaMainWin::abortRetrievalRequested, &prompt, &CTwinDialog::reject);
+        if (!prompt.exec()) {
+            m_state.promptCancelled(m_mcContent);
+            m_mcView->updateView(false);
+            autoEnableExporting();
+            return;
+        }
+    }
+    if (!m_processor) {
+        autoEnableExporting();
+        return;
+    }
+
+    CProgressDialog progress(this, CTwinDialog::ButtonCancel);
+    progress.setMaxProgress(m_processor->stepCount());
+    progress.centerWindow();
+    connect(m_processor, &CLogProcessor::progressChanged, &progress, &CProgressDialog::setProgress);
+    connect(m_processor, &CLogProcessor::actionTitleChanged, &progress,
+            &CProgressDialog::setActionTitle);
+    // A phone that stops answering must not hold the user: Cancel ends the run, and the logs it
+    // cut off keep "Log retrieval aborted".
+    connect(&progress, &CTwinDialog::rejected, m_processor, &CLogProcessor::abortRetrieval);
+    progress.show();
+
+    m_processor->retrieve();
+
+    if (progress.cancelButton())
+        progress.cancelButton()->setEnabled(false);
+    progress.setActionTitle(tr("Setting up log view..."));
+    QCoreApplication::processEvents();
+    updateLogViews();
+    progress.hide();
+    m_state.refreshEnded(m_mcContent);
+    autoEnableExporting();
+}
+
+void CDiagnovaMainWin::autoEnableExporting()
+{
+    m_dragExport->setDragEnabled(true);
+    m_exportButton->setEnabled(true);
+    m_exportAction->setEnabled(true);
+}
+
+void CDiagnovaMainWin::showMessage(const QString& text, int width)
+{
+    CConfirmationDialog dialog(this, CTwinDialog::ButtonOk);
+    if (width > 0)
+        dialog.setFixedWidth(width);
+    dialog.setText(text);
+    dialog.centerWindow();
+    dialog.exec();
+}
+
+void CDiagnovaMainWin::exportLogs()
+{
+    QCoreApplication::processEvents();
+    const QDir directory = ExportFileName::exportDirectory(QDir::home());
+    const QString name = m_state.exportFileName();
+    // Before the first selection there is no name: the export fails as any other would.
+    const bool saved = m_processor && !name.isEmpty() && m_processor->exportToDirectory(directory);
+    if (saved) {
+        showMessage(tr("The log information was saved to the text file") + QStringLiteral(" <b>") +
+                        name + QStringLiteral("</b> ") + tr("which was placed on your desktop.") +
+                        QStringLiteral("<br /><br />") +
+                        tr("You can use an email application of your choice to send the file as "
+                           "an email attachment."),
+                    400);
+    } else {
+        showMessage(tr("The log information could not be saved to the file") +
+                        QStringLiteral(" <b>") +
+                        QDir::toNativeSeparators(directory.filePath(name)) +
+                        QStringLiteral("</b>.<br /><br />") +
+                        tr("Please check there is enough space on the disk and that you have "
+                           "sufficient permissions."),
+                    500);
+    }
+}
+
+void CDiagnovaMainWin::printLogs()
+{
+    QCoreApplication::processEvents();
+    if (!m_printer)
+        return;
+    QPrintDialog dialog(m_printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!m_printer->print())
+        showMessage(tr("The document could not be printed. Please make sure that the printer is "
+                       "properly connected."));
+}
+
+void CDiagnovaMainWin::installSisPackage()
+{
+    if (!m_installer)
+        return;
+    CProgressDialog progress(this, CTwinDialog::ButtonOk);
+    progress.setActionTitle(tr("Installing to mobile device..."));
+    progress.setMaxProgress(10);
+    progress.centerWindow();
+    connect(m_installer, &CDiagnovaSisInstaller::progressChanged, &progress,
+            &CProgressDialog::setProgress);
+    progress.setOkButtonEnabled(false);
+    progress.show();
+
+    if (m_installer->install(QStringLiteral(":/sis/Diagnova.sis"), nullptr)) {
+        // A finished transfer may report one step beyond the maximum, which a bar ignores.
+        progress.setProgress(10);
+        progress.setActionTitle(tr("Please finish the installation on your mobile device."));
+        progress.setOkButtonEnabled(true);
+        progress.exec();
+    } else {
+        progress.hide();
+        showMessage(tr("Could not install the Diagnova application on the mobile device. Please "
+                       "make sure the device is properly connected."));
+    }
+}
+
+void CDiagnovaMainWin::showHelp()
+{
+    const QString installDir = QSettings().value(QStringLiteral("installDir")).toString();
+    const QString path = QDir(installDir).absoluteFilePath(QStringLiteral("help_en.chm"));
+    // Without the Windows viewer nobody else reports a missing file; say it here.
+    if (!QFileInfo::exists(path)) {
+        showMessage(tr("The help file %1 could not be found.")
+                        .arg(QStringLiteral("<b>") +
+                             QDir::toNativeSeparators(path).toHtmlEscaped() +
+                             QStringLiteral("</b>")));
+        return;
+    }
+    if (!HelpViewer::openHelpFile(QDir::toNativeSeparators(path)))
+        showMessage(tr("The help file %1 could not be opened.")
+                        .arg(QStringLiteral("<b>") +
+                             QDir::toNativeSeparators(path).toHtmlEscaped() +
+                             QStringLiteral("</b>")));
+}
+
+void CDiagnovaMainWin::showAboutDialog()
+{
+    CAboutDialog dialog(this);
+    dialog.centerWindow();
+    dialog.exec();
+}
+
+void CDiagnovaMainWin::displayLogDetail(QString sText)
+{
+    CTextDisplayDialog dialog(sText, this);
+    dialog.centerWindow();
+    dialog.exec();
+}
+
+void CDiagnovaMainWin::updateDeviceMenu()
+{
+    if (!m_connector)
+        return;
+    QReadWriteLock* lock = nullptr;
+    const CSyncoraDeviceMap devices = m_connector->deviceList(&lock);
+    // The actions belong to the window, so the menu's clear() would leave them alive.
+    const QList<QAction*> old = m_deviceMenu->actions();
+    m_deviceMenu->clear();
+    qDeleteAll(old);
+    m_deviceMenu->addActions(buildDeviceActions(devices, this));
+    lock->unlock();
+}
+
+void CDiagnovaMainWin::requestDeviceSelection(QAction* pAction)
+{
+    if (!pAction || !m_connector)
+        return;
+    m_connector->selectConnection(CSyncoraDeviceSelection::fromVariant(pAction->data()));
+}
+
+void CDiagnovaMainWin::setDeviceIcon(QPixmap Icon)
+{
+    setLabelPixmap(m_devicePicture, Icon);
+}
