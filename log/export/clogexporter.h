@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 class CLogExportHandler;
+class CPersonalDetailsMasker;
 class CLogItem;
 class CLogSource;
 class QTextStream;
@@ -26,10 +28,21 @@ public:
      *  run while a retrieval writes the contents. */
     bool write(QTextStream& stream);
 
+    /** With true every later report hides the personal details of all logs behind
+     *  placeholders that stay the same within one report; off by default. */
+    void setHidePersonalDetails(bool hide) { m_hidePersonalDetails = hide; }
+    bool hidesPersonalDetails() const { return m_hidePersonalDetails; }
+    /** The placeholders the last report put in place of personal details, in the order of
+     *  their first appearance; empty when it hid nothing. */
+    QStringList lastPlaceholders() const { return m_lastPlaceholders; }
+
 private:
-    /** Writes the root's items and the sections below it; the root itself opens no section. */
-    void exportTree(QTextStream& stream, const CLogItem* root);
+    /** Writes the root's items and the sections below it; the root itself opens no section.
+     *  With a masker every name and value is written masked. */
+    void exportTree(QTextStream& stream, const CLogItem* root, CPersonalDetailsMasker* masker);
 
     CLogExportHandler* m_handler = nullptr;
     QList<CLogSource*> m_sources;
+    bool m_hidePersonalDetails = false;
+    QStringList m_lastPlaceholders;
 };

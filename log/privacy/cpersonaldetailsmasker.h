@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+class CLogItem;
+
+/** Hides the personal details in the texts of one report: the user's name and home folder
+ *  (also inside paths), other users' profile folders, the machine's name, serial numbers and
+ *  IMEIs, e-mail, MAC and IP addresses, and the values of the items that are personal as a
+ *  whole. Every detail becomes a placeholder ("[user]", "[serial 1]", "[IP 2]") that stays the
+ *  same for the same value as long as the masker lives, so one masker serves one report.
+ *
+ *  Plain value object for one thread; it keeps no pointer to what it masked. */
+class CPersonalDetailsMasker
+{
+public:
+    /** Who made the report, and on which machine. */
+    struct Identity
+    {
+        QString userName;
+        QString homeFolder;
+        QStringList hostNames;
+    };
+
+    /** The user, home folder and machine names of this process. */
+    static Identity systemIdentity();
+
+    explicit CPersonalDetailsMasker(const Identity& identity = systemIdentity());
+
+    /** Learns the values of the tree's items that are personal as a whole (a serial number,
+     *  an owner's name), so that they are hidden wherever else they appear, under the same
+     *  placeholder. Walks the tree without recursion. */
+    void learnFrom(const CLogItem* root);
+
+    /** The text of an item's value as the report shows it: the placeholder of the whole
+     *  value when the item is personal, else the value with its details hidden. */
+    QString maskValue(const QString& itemName, const QString& value);
+    /** The text with its personal details hidden. */
+    QString mask(const QString& text);
+
+    /** The placeholders given so far, in the order of their first use. */
+    QStringList placeholders() const { return m_order; }
+
+private:
+    enum class Category
+    {
+        User,
+        Home,
+        Host,
+        Group,
+        OtherUser,
+        Serial,
+        Subscriber,
+        PhoneNumber,
+        Name,
+        Email,
+        Mac,
+        Ip,
+    };
+
+    struct Known
+    {
+        QString text;
+        Category category;
+    };
+
+    struct Span
+    {
+        qsizetype start;
+        qsizetype length;
+        Category category;
+    };
+
+    /** Whether the item \a name is personal as a whole, and as what. */
+    static bool personalItem(const QString& name, Category* category);
+    static bool isFallbackText(const QString& value);
+
+    QString maskText(const QString& text, bool versionText);
+    void findKnown(QStringView text, QList<Span>& spans) const;
+    void findProfileFolders(QStringView text, QList<Span>& spans) const;
+    bool isUsersShortName(QStringView segment) const;
+    QString placeholderFor(Category category, QStringView value);
+    void addKnown(const QString& text, Category category);
+
+    Identity m_identity;
+    QList<Known> m_known;
+    // Placeholder by category and the value's folded text.
+    QHash<QString, QString> m_placeholders;
+    QHash<int, int> m_counts;
+    QStringList m_order;
+};
