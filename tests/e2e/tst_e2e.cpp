@@ -334,8 +334,8 @@ private Q_SLOTS:
 
         program.click(file);
         QTest::qWait(300);
-        // File > Exit.
-        program.click(main.geometry.topLeft() + QPoint(200, 155));
+        // File > Exit, below the report's preview and privacy entries.
+        program.click(main.geometry.topLeft() + QPoint(200, 195));
         QCOMPARE(program.waitForExit(), 0);
 
         // The same logs written here: the program exported what it gathered and showed.
