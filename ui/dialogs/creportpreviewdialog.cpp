@@ -36,6 +36,8 @@ CReportPreviewDialog::CReportPreviewDialog(const QString& report, const QStringL
     m_textBox->setFrameShape(QFrame::Box);
     m_textBox->setFrameShadow(QFrame::Plain);
     m_textBox->setMinimumSize(300, 200);
+    // The application's sheet writes white on every widget; a report reads black on white.
+    m_textBox->setStyleSheet(QStringLiteral("*#reportPreview { color: black }"));
     // The report lines its values up in columns.
     QFont font(QStringLiteral("Courier New"), 10);
     font.setStyleHint(QFont::TypeWriter);
