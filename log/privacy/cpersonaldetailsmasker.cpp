@@ -102,6 +102,7 @@ void CPersonalDetailsMasker::addKnown(const QString& text, Category category)
         if (known.text.compare(trimmed, Qt::CaseInsensitive) == 0)
             return;
     m_known.append(Known{trimmed, category});
+    m_needlesDirty = true;
 }
 
 bool CPersonalDetailsMasker::personalItem(const QString& name, Category* category)
@@ -191,8 +192,7 @@ QString CPersonalDetailsMasker::maskText(const QString& text, bool versionText)
     if (text.isEmpty())
         return text;
     QList<Span> spans;
-    findKnown(text, spans);
-    findProfileFolders(text, spans);
+    findLiterals(text, spans);
     const QList<DetailPatterns::Match> details = DetailPatterns::findDetails(text, versionText);
     for (const DetailPatterns::Match& match : details) {
         Category category = Category::Serial;
@@ -235,65 +235,100 @@ QString CPersonalDetailsMasker::maskText(const QString& text, bool versionText)
     return masked;
 }
 
-void CPersonalDetailsMasker::findKnown(QStringView text, QList<Span>& spans) const
+namespace {
+
+// The folder below one of these holds one user's files and carries that user's name.
+struct ProfileRoot
 {
-    for (const Known& known : m_known) {
-        const qsizetype length = known.text.size();
-        const bool digits = isDigits(known.text);
-        for (qsizetype at = text.indexOf(known.text, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(known.text, at + 1, Qt::CaseInsensitive)) {
-            // A number stands apart from other digits only (it may be glued into a file name);
-            // a name or a path must stand apart from letters and digits.
-            const bool apart = digits ? !digitAt(text, at - 1) && !digitAt(text, at + length)
-                                      : boundedAt(text, at, length);
-            if (apart)
-                spans.append(Span{at, length, known.category});
+    const char16_t* root;
+    bool blankEnds;
+};
+const ProfileRoot profileRoots[] = {
+    {u"/home/", true},
+    {u"/Users/", false},
+    {u"\\Users\\", false},
+    {u"\\Documents and Settings\\", false},
+    {u"/Documents and Settings/", false},
+    {u"\\DOCUME~1\\", false},
+    {u"/DOCUME~1/", false},
+};
+const char16_t* const sharedProfiles[] = {
+    u"All Users",    u"ALLUSE~1", u"Default",        u"Default User", u"DEFAUL~1", u"Public",
+    u"LocalService", u"LOCALS~1", u"NetworkService", u"NETWOR~1",     u"Shared"};
+
+} // namespace
+
+void CPersonalDetailsMasker::prepareNeedles()
+{
+    if (!m_needlesDirty)
+        return;
+    m_needles.clear();
+    for (qsizetype i = 0; i < m_known.size(); ++i)
+        m_needles.append(Needle{m_known.at(i).text, int(i)});
+    for (const ProfileRoot& root : profileRoots)
+        m_needles.append(Needle{QString::fromUtf16(root.root), -1});
+    m_firsts.assign(0x10000, false);
+    for (const Needle& needle : std::as_const(m_needles)) {
+        const QChar first = needle.text.at(0);
+        for (QChar c : {first, first.toLower(), first.toUpper(), first.toCaseFolded()})
+            m_firsts[c.unicode()] = true;
+    }
+    m_needlesDirty = false;
+}
+
+void CPersonalDetailsMasker::findLiterals(QStringView text, QList<Span>& spans)
+{
+    prepareNeedles();
+    // One pass over the text for all names and folders: a large document is read once, not
+    // once for each of them.
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        if (!m_firsts[text.at(at).unicode()])
+            continue;
+        for (qsizetype n = 0; n < m_needles.size(); ++n) {
+            const Needle& needle = m_needles.at(n);
+            const qsizetype length = needle.text.size();
+            if (size - at < length ||
+                text.sliced(at, length).compare(needle.text, Qt::CaseInsensitive) != 0)
+                continue;
+            if (needle.known >= 0)
+                addKnownSpan(text, at, m_known.at(needle.known), spans);
+            else
+                addProfileSpan(text, at + length, profileRoots[n - m_known.size()].blankEnds,
+                               spans);
         }
     }
 }
 
-void CPersonalDetailsMasker::findProfileFolders(QStringView text, QList<Span>& spans) const
+void CPersonalDetailsMasker::addKnownSpan(QStringView text, qsizetype at, const Known& known,
+                                          QList<Span>& spans) const
 {
-    // The folder below one of these holds one user's files and carries that user's name.
-    static const struct
-    {
-        const char16_t* root;
-        bool blankEnds;
-    } roots[] = {
-        {u"/home/", true},
-        {u"/Users/", false},
-        {u"\\Users\\", false},
-        {u"\\Documents and Settings\\", false},
-        {u"/Documents and Settings/", false},
-        {u"\\DOCUME~1\\", false},
-        {u"/DOCUME~1/", false},
-    };
-    static const char16_t* const shared[] = {
-        u"All Users",    u"ALLUSE~1", u"Default",        u"Default User", u"DEFAUL~1", u"Public",
-        u"LocalService", u"LOCALS~1", u"NetworkService", u"NETWOR~1",     u"Shared"};
-    for (const auto& entry : roots) {
-        const QStringView root(entry.root);
-        for (qsizetype at = text.indexOf(root, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(root, at + 1, Qt::CaseInsensitive)) {
-            const qsizetype start = at + root.size();
-            qsizetype end = start;
-            while (end < text.size() && !isPathEnd(text.at(end), entry.blankEnds))
-                ++end;
-            while (end > start && text.at(end - 1) == u' ')
-                --end;
-            if (end == start)
-                continue;
-            const QStringView segment = text.sliced(start, end - start);
-            const bool isShared = std::any_of(std::begin(shared), std::end(shared), [&](auto s) {
-                return segment.compare(QStringView(s), Qt::CaseInsensitive) == 0;
-            });
-            if (isShared)
-                continue;
-            const bool own = segment.compare(m_identity.userName, Qt::CaseInsensitive) == 0 ||
-                             isUsersShortName(segment);
-            spans.append(Span{start, end - start, own ? Category::User : Category::OtherUser});
-        }
-    }
+    const qsizetype length = known.text.size();
+    // A number stands apart from other digits only (it may be glued into a file name); a name
+    // or a path must stand apart from letters and digits.
+    const bool apart = isDigits(known.text) ? !digitAt(text, at - 1) && !digitAt(text, at + length)
+                                            : boundedAt(text, at, length);
+    if (apart)
+        spans.append(Span{at, length, known.category});
+}
+
+void CPersonalDetailsMasker::addProfileSpan(QStringView text, qsizetype start, bool blankEnds,
+                                            QList<Span>& spans) const
+{
+    qsizetype end = start;
+    while (end < text.size() && !isPathEnd(text.at(end), blankEnds))
+        ++end;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    if (end == start)
+        return;
+    const QStringView segment = text.sliced(start, end - start);
+    for (const char16_t* shared : sharedProfiles)
+        if (segment.compare(QStringView(shared), Qt::CaseInsensitive) == 0)
+            return;
+    const bool own =
+        segment.compare(m_identity.userName, Qt::CaseInsensitive) == 0 || isUsersShortName(segment);
+    spans.append(Span{start, end - start, own ? Category::User : Category::OtherUser});
 }
 
 bool CPersonalDetailsMasker::isUsersShortName(QStringView segment) const

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 class CLogItem;
 
 /** Hides the personal details in the texts of one report: the user's name and home folder
@@ -80,14 +82,29 @@ private:
     static bool isFallbackText(const QString& value);
 
     QString maskText(const QString& text, bool versionText);
-    void findKnown(QStringView text, QList<Span>& spans) const;
-    void findProfileFolders(QStringView text, QList<Span>& spans) const;
+    /** A text searched for in any letter case: a known value (its index) or, with -1, the
+     *  folder that holds the users' profiles. */
+    struct Needle
+    {
+        QString text;
+        int known;
+    };
+
+    void prepareNeedles();
+    void findLiterals(QStringView text, QList<Span>& spans);
+    void addKnownSpan(QStringView text, qsizetype at, const Known& known, QList<Span>& spans) const;
+    void addProfileSpan(QStringView text, qsizetype start, bool blankEnds,
+                        QList<Span>& spans) const;
     bool isUsersShortName(QStringView segment) const;
     QString placeholderFor(Category category, QStringView value);
     void addKnown(const QString& text, Category category);
 
     Identity m_identity;
     QList<Known> m_known;
+    QList<Needle> m_needles;
+    // Which characters may begin a needle, in any letter case.
+    std::vector<bool> m_firsts;
+    bool m_needlesDirty = true;
     // Placeholder by category and the value's folded text.
     QHash<QString, QString> m_placeholders;
     QHash<int, int> m_counts;
