@@ -148,6 +148,14 @@
         <source>The help file %1 could not be opened.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Preview report...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide personal details in reports</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CDiagnovaSisInstaller</name>
@@ -671,6 +679,25 @@
     </message>
     <message>
         <source>HuxRegPermissions.log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CReportPreviewDialog</name>
+    <message>
+        <source>This is the report as it would be exported now. Your personal details are hidden: the marked places stand for them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This is the report as it would be exported now, with your personal details. To hide them, choose &lt;b&gt;Hide personal details in reports&lt;/b&gt; in the File menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

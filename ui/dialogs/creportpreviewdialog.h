@@ -3,6 +3,7 @@
 #include "twin/ctwindialog.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QStringList>
 
 class QLabel;
@@ -14,6 +15,9 @@ class QPlainTextEdit;
  *  exports on acceptance. */
 class CReportPreviewDialog : public CTwinDialog
 {
+    // Its texts carry its own name as their context, without a meta-object of its own.
+    Q_DECLARE_TR_FUNCTIONS(CReportPreviewDialog)
+
 public:
     /** \a placeholders are the texts that stand for hidden details; \a hidden tells whether
      *  the report hides personal details, which the note above the text says. */
