@@ -192,10 +192,9 @@ void findIpv4(QStringView text, bool versionText, QList<Match>& out)
         while (end > at && text.at(end - 1) == u'.')
             --end;
         int parts[4];
-        // A letter glued on ("v7.1.0.0", "7.1.0.0b") makes it a version or a name; a colon
-        // before it belongs to an IPv6 address, which is found as a whole.
-        const bool bounded = !wordCharAt(text, at - 1) && !(at > 0 && text.at(at - 1) == u':') &&
-                             !wordCharAt(text, end);
+        // A letter glued on ("v7.1.0.0", "7.1.0.0b") makes it a version or a name. The end of
+        // an IPv6 address is found here too; the whole address, found as such, wins.
+        const bool bounded = !wordCharAt(text, at - 1) && !wordCharAt(text, end);
         if (!versionText && end - at <= 15 && bounded &&
             readQuad(text.sliced(at, end - at), parts) && !readsAsVersion(text, at, parts))
             out.append(Match{at, end - at, Shape::Ip});

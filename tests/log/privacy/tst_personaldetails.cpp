@@ -109,6 +109,9 @@ private Q_SLOTS:
             "adapter [MAC 1]");
         row("ipv4 address with port", false, "Log", "Connected to 192.168.1.20:8080",
             "Connected to [IP 1]:8080");
+        row("ipv4 after a colon", false, "Log", "peer:192.168.1.5", "peer:[IP 1]");
+        row("ipv6 ending in a dotted quad", false, "Log", "from ::ffff:192.168.1.5 now",
+            "from [IP 1] now");
         row("private ipv4 of small numbers", false, "Log", "gateway 10.0.0.1", "gateway [IP 1]");
         // Digits that are no personal detail.
         row("memory sizes", false, "Phone memory free", "48.2 MB of 64.0 MB", "48.2 MB of 64.0 MB");
