@@ -73,6 +73,10 @@ CPersonalDetailsMasker::Identity CPersonalDetailsMasker::systemIdentity()
 
 CPersonalDetailsMasker::CPersonalDetailsMasker(const Identity& identity)
     : m_identity(identity)
+    , m_groupLabel(CProgressReporter::tr("Primary user group"))
+    , m_homePathLabel(CProgressReporter::tr("HOMEPATH variable"))
+    , m_fallbackTexts({CProgressReporter::tr("Not available"), CProgressReporter::tr("(not set)"),
+                       CProgressReporter::tr("Unknown")})
 {
     // The longest first: a home folder wins over the user name inside it.
     const QString home = QDir::cleanPath(identity.homeFolder);
@@ -105,7 +109,7 @@ void CPersonalDetailsMasker::addKnown(const QString& text, Category category)
     m_needlesDirty = true;
 }
 
-bool CPersonalDetailsMasker::personalItem(const QString& name, Category* category)
+bool CPersonalDetailsMasker::personalItem(const QString& name, Category* category) const
 {
     // Items of the phone log that name the phone, its owner or the subscriber.
     static const PersonalName phoneItems[] = {
@@ -134,23 +138,21 @@ bool CPersonalDetailsMasker::personalItem(const QString& name, Category* categor
     }
     // Items of the PC log: the group can be the user's own or name the employer's domain; the
     // home path is the home folder without its drive, which no path rule sees.
-    if (name == CProgressReporter::tr("Primary user group")) {
+    if (name == m_groupLabel) {
         *category = Category::Group;
         return true;
     }
-    if (name == CProgressReporter::tr("HOMEPATH variable")) {
+    if (name == m_homePathLabel) {
         *category = Category::Home;
         return true;
     }
     return false;
 }
 
-bool CPersonalDetailsMasker::isFallbackText(const QString& value)
+bool CPersonalDetailsMasker::isFallbackText(const QString& value) const
 {
     const QString trimmed = value.trimmed();
-    return trimmed.isEmpty() || trimmed == CProgressReporter::tr("Not available") ||
-           trimmed == CProgressReporter::tr("(not set)") ||
-           trimmed == CProgressReporter::tr("Unknown");
+    return trimmed.isEmpty() || m_fallbackTexts.contains(trimmed);
 }
 
 void CPersonalDetailsMasker::learnFrom(const CLogItem* root)

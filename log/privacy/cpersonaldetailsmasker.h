@@ -78,8 +78,8 @@ private:
     };
 
     /** Whether the item \a name is personal as a whole, and as what. */
-    static bool personalItem(const QString& name, Category* category);
-    static bool isFallbackText(const QString& value);
+    bool personalItem(const QString& name, Category* category) const;
+    bool isFallbackText(const QString& value) const;
 
     QString maskText(const QString& text, bool versionText);
     /** A text searched for in any letter case: a known value (its index) or, with -1, the
@@ -100,6 +100,10 @@ private:
     void addKnown(const QString& text, Category category);
 
     Identity m_identity;
+    // The PC log's labels and fallback texts in the language of the log, looked up once.
+    QString m_groupLabel;
+    QString m_homePathLabel;
+    QStringList m_fallbackTexts;
     QList<Known> m_known;
     QList<Needle> m_needles;
     // Which characters may begin a needle, in any letter case.
