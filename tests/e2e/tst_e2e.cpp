@@ -318,6 +318,27 @@ private Q_SLOTS:
         QVERIFY2(after >= before + oneConnection - 2,
                  qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
 
+        // The second phone goes again, then the middleware goes away and comes back while
+        // the window is open: the selected phone stays selected without a new prompt, the
+        // device menu lists it again, and a refresh of everything still prompts and runs.
+        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("unplug"),
+                    QStringLiteral("ben-b20")});
+        QTRY_COMPARE_WITH_TIMEOUT(program.deviceMenuHeight(main), before, 10000);
+        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("release")});
+        QTest::qWait(1000);
+        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("reload")});
+        QTest::qWait(2000);
+        QVERIFY(!program.hasWindow(messageWidth));
+        QCOMPARE(program.deviceMenuHeight(main), before);
+        // File > Refresh.
+        program.click(main.geometry.topLeft() + QPoint(193, 18));
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(237, 67));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
+
         // File > Export.
         const QPoint file = main.geometry.topLeft() + QPoint(193, 18);
         program.click(file);
@@ -339,8 +360,6 @@ private Q_SLOTS:
         QCOMPARE(program.waitForExit(), 0);
 
         // The same logs written here: the program exported what it gathered and showed.
-        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("unplug"),
-                    QStringLiteral("ben-b20")});
         QTemporaryDir scratch;
         const QString expected = withoutTime(reportWrittenHere(scratch.path()));
         QCOMPARE(withoutTime(exported), expected);
