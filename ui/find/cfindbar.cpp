@@ -51,7 +51,7 @@ CFindBar::CFindBar(QWidget* parent)
         button->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(11, 0, 8, 0);
+    layout->setContentsMargins(11, 0, 16, 0);
     layout->setSpacing(6);
     layout->addWidget(label);
     layout->addWidget(m_field);

@@ -18,6 +18,8 @@ public:
     virtual qsizetype findEntry(const QString& text, qsizetype from, bool forward) const = 0;
     /** Shows entry \a index (found for \a text) and marks it. */
     virtual void showFoundEntry(qsizetype index, const QString& text) = 0;
+    /** Takes the mark of what was found away: the text is nowhere now. */
+    virtual void clearFoundEntry() = 0;
     /** Counts up each time the entries are made anew. */
     virtual quint64 findGeneration() const = 0;
 

@@ -7,8 +7,10 @@ CFindState::Outcome CFindState::setText(const QString& text, CFindable& target)
     m_text = text;
     m_current = -1;
     m_generation = target.findGeneration();
-    if (m_text.isEmpty())
+    if (m_text.isEmpty()) {
+        target.clearFoundEntry();
         return m_outcome = NoText;
+    }
     return finish(target, target.findEntry(m_text, 0, true), Found);
 }
 
@@ -38,10 +40,8 @@ CFindState::Outcome CFindState::step(CFindable& target, bool forward)
         m_current = -1;
     }
     const qsizetype count = target.findEntryCount();
-    if (count <= 0) {
-        m_current = -1;
-        return m_outcome = NotFound;
-    }
+    if (count <= 0)
+        return finish(target, -1, NotFound);
     if (m_current < 0 || m_current >= count) {
         // Nothing found yet: the first step starts at the start (or, going back, the end).
         return finish(target, target.findEntry(m_text, forward ? 0 : count - 1, forward), Found);
@@ -60,6 +60,7 @@ CFindState::Outcome CFindState::finish(CFindable& target, qsizetype found, Outco
 {
     if (found < 0) {
         m_current = -1;
+        target.clearFoundEntry();
         return m_outcome = NotFound;
     }
     m_current = found;

@@ -67,6 +67,13 @@ void CLogDocumentView::showFoundEntry(qsizetype index, const QString& text)
     m_textEdit->ensureCursorVisible();
 }
 
+void CLogDocumentView::clearFoundEntry()
+{
+    QTextCursor cursor = m_textEdit->textCursor();
+    cursor.clearSelection();
+    m_textEdit->setTextCursor(cursor);
+}
+
 void CLogDocumentView::copyWholeLog()
 {
     if (logContent())

@@ -22,6 +22,8 @@ public:
     qsizetype findEntry(const QString& text, qsizetype from, bool forward) const override;
     /** Selects the text found at \a index and scrolls it into view. */
     void showFoundEntry(qsizetype index, const QString& text) override;
+    /** The selection goes; the cursor stays where it was. */
+    void clearFoundEntry() override;
 
     /** Puts the whole log on the clipboard as the report writes it. */
     void copyWholeLog();

@@ -238,6 +238,11 @@ void CLogItemView::showFoundEntry(qsizetype index, const QString&)
     }
 }
 
+void CLogItemView::clearFoundEntry()
+{
+    markRow(nullptr, -1);
+}
+
 void CLogItemView::markRow(CLogItemViewTable* table, int row)
 {
     if (m_markedTable && m_markedTable != table)

@@ -33,6 +33,8 @@ public:
     qsizetype findEntry(const QString& text, qsizetype from, bool forward) const override;
     /** Opens the row's page, marks the row and scrolls it into view. */
     void showFoundEntry(qsizetype index, const QString& text) override;
+    /** The marked row loses its mark. */
+    void clearFoundEntry() override;
 
     /** Marks row \a row of \a table (null: none); the mark of any other row goes. */
     void markRow(CLogItemViewTable* table, int row);
