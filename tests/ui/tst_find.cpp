@@ -399,6 +399,27 @@ private Q_SLOTS:
         QVERIFY(bar->closeButton()->geometry().right() <= strip.width());
         QVERIFY(bar->closeButton()->geometry().bottom() <= strip.height());
     }
+
+    void findBarKeepsItsButtonsApartWhenNarrow()
+    {
+        // The strip of the smallest main window, with the longest message.
+        auto content = pagesContent({{QStringLiteral("Maker")}});
+        auto view = shownView(content.get());
+        CFindBar bar(nullptr);
+        bar.setTarget(view.get());
+        bar.resize(330, 46);
+        bar.openBar();
+        QTest::keyClicks(bar.field(), QStringLiteral("maker"));
+        bar.findNext();
+        QCOMPARE(bar.statusLabel()->text(), QStringLiteral("Continued from the start"));
+        QApplication::processEvents();
+        const QList<QWidget*> order = {bar.field(), bar.previousButton(), bar.nextButton(),
+                                       bar.statusLabel(), bar.closeButton()};
+        for (qsizetype i = 1; i < order.size(); ++i)
+            QVERIFY2(order.at(i)->geometry().left() > order.at(i - 1)->geometry().right(),
+                     qPrintable(QString::number(i)));
+        QVERIFY(bar.closeButton()->geometry().right() < bar.width());
+    }
 };
 
 QTEST_MAIN(TestFind)

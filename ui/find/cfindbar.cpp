@@ -21,9 +21,10 @@ const char* const BarStyle =
     "QPushButton { color: white; background: rgb(74, 74, 68); border: 1px solid rgb(120, 120,"
     " 110); font-size: 11px; padding: 2px 8px }"
     "QPushButton:hover { background: rgb(96, 96, 88) }"
-    "QPushButton:pressed { background: rgb(40, 40, 36) }";
+    "QPushButton:pressed { background: rgb(40, 40, 36) }"
+    "QPushButton#findClose { font-size: 14px; padding: 0px 6px }";
 
-constexpr int FieldWidth = 180;
+constexpr int FieldMinimumWidth = 100;
 
 } // namespace
 
@@ -33,18 +34,21 @@ CFindBar::CFindBar(QWidget* parent)
     , m_previous(new QPushButton(tr("Previous"), this))
     , m_next(new QPushButton(tr("Next"), this))
     , m_status(new QLabel(this))
-    , m_close(new QPushButton(tr("Close"), this))
+    , m_close(new QPushButton(QStringLiteral("\u00d7"), this))
 {
     setObjectName(QStringLiteral("findBar"));
     setStyleSheet(QLatin1String(BarStyle));
 
     auto* label = new QLabel(tr("Find:"), this);
     label->setBuddy(m_field);
-    m_field->setFixedWidth(FieldWidth);
+    m_field->setMinimumWidth(FieldMinimumWidth);
+    // The message takes what room is left and never pushes the buttons over the field.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_field->setClearButtonEnabled(false);
     m_field->installEventFilter(this);
     m_previous->setToolTip(tr("Previous match (Shift+F3)"));
     m_next->setToolTip(tr("Next match (F3)"));
+    m_close->setObjectName(QStringLiteral("findClose"));
     m_close->setToolTip(tr("Close the find bar (Escape)"));
     // The buttons are for the mouse; the keys stay in the field.
     for (QPushButton* button : {m_previous, m_next, m_close})
