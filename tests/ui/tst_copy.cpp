@@ -270,6 +270,14 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Model: T-900"));
 
+        // The menu key opens the marked row's menu.
+        MenuSeen seen;
+        clickInNextMenu(QStringLiteral("Copy value"), &seen);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+        QCOMPARE(seen.texts.size(), 3);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("T-900"));
+
         // A rebuild forgets the mark.
         view.updateView(true);
         QCOMPARE(view.markedTable(), nullptr);

@@ -203,6 +203,13 @@ void CLogItemViewTable::mousePressEvent(QMouseEvent* event)
 
 void CLogItemViewTable::contextMenuEvent(QContextMenuEvent* event)
 {
+    // From the keyboard the menu is the marked row's, under its name.
+    if (event->reason() == QContextMenuEvent::Keyboard && m_markedRow >= 0) {
+        const CResizableStringLabel* label = rowNameLabel(m_markedRow);
+        Q_EMIT rowMenuRequested(m_markedRow,
+                                label->mapToGlobal(QPoint(label->indent(), label->height())));
+        return;
+    }
     const int row = rowAt(event->pos());
     if (row < 0) {
         event->ignore();
