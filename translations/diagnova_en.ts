@@ -194,6 +194,10 @@
         <source>Continued from the end</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CFirstTimeRunDialog</name>

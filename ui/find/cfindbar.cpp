@@ -49,6 +49,7 @@ CFindBar::CFindBar(QWidget* parent)
     m_previous->setToolTip(tr("Previous match (Shift+F3)"));
     m_next->setToolTip(tr("Next match (F3)"));
     m_close->setObjectName(QStringLiteral("findClose"));
+    m_close->setAccessibleName(tr("Close"));
     m_close->setToolTip(tr("Close the find bar (Escape)"));
     // The buttons are for the mouse; the keys stay in the field.
     for (QPushButton* button : {m_previous, m_next, m_close})
