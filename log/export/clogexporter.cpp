@@ -18,26 +18,38 @@ bool CLogExporter::write(QTextStream& stream)
         return false;
 
     m_handler->writeHeader(stream);
-    for (CLogSource* source : std::as_const(m_sources)) {
-        const CLogContent* content = source->content();
-        const QString name = content->name();
-        m_handler->beginLog(stream, name);
-        if (content->isValid()) {
-            if (content->isDocument()) {
-                if (content->document())
-                    m_handler->writeDocument(stream, *content->document());
-            } else if (content->rootItem()) {
-                exportTree(stream, content->rootItem());
-            }
-        } else {
-            m_handler->writeError(stream, content->statusTitle(), content->statusDescription());
-        }
-        m_handler->endLog(stream, name);
-    }
+    for (CLogSource* source : std::as_const(m_sources))
+        writeLogBlock(stream, *source->content());
     m_handler->writeFooter(stream);
     // The stream may buffer: only what reached the device counts as written.
     stream.flush();
     return stream.status() == QTextStream::Ok;
+}
+
+bool CLogExporter::writeLog(QTextStream& stream, const CLogContent& content)
+{
+    if (!m_handler)
+        return false;
+    writeLogBlock(stream, content);
+    stream.flush();
+    return stream.status() == QTextStream::Ok;
+}
+
+void CLogExporter::writeLogBlock(QTextStream& stream, const CLogContent& content)
+{
+    const QString name = content.name();
+    m_handler->beginLog(stream, name);
+    if (content.isValid()) {
+        if (content.isDocument()) {
+            if (content.document())
+                m_handler->writeDocument(stream, *content.document());
+        } else if (content.rootItem()) {
+            exportTree(stream, content.rootItem());
+        }
+    } else {
+        m_handler->writeError(stream, content.statusTitle(), content.statusDescription());
+    }
+    m_handler->endLog(stream, name);
 }
 
 void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root)

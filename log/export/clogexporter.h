@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class CLogContent;
 class CLogExportHandler;
 class CLogItem;
 class CLogSource;
@@ -25,8 +26,12 @@ public:
     /** Writes one complete report; true when the stream reports no error afterwards. Must not
      *  run while a retrieval writes the contents. */
     bool write(QTextStream& stream);
+    /** Writes the block of one log as the report holds it (its banner, then its payload or
+     *  its status), without the report's header; true when the stream reports no error. */
+    bool writeLog(QTextStream& stream, const CLogContent& content);
 
 private:
+    void writeLogBlock(QTextStream& stream, const CLogContent& content);
     /** Writes the root's items and the sections below it; the root itself opens no section. */
     void exportTree(QTextStream& stream, const CLogItem* root);
 

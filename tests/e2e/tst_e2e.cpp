@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QReadWriteLock>
 #include <QRect>
@@ -161,6 +162,28 @@ public:
         return !window(width, orWider).id.isEmpty();
     }
 
+    /** How many pixels of \a target show \a colour now, from a grab of the whole screen. */
+    int pixelsOfColour(const Window& target, QRgb colour) const
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("screen.png"));
+        QProcess grab;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        grab.setProcessEnvironment(env);
+        grab.start(QStringLiteral(DIAGNOVA_GRABSCREEN), {path});
+        grab.waitForFinished(10000);
+        const QImage screen(path);
+        const QRect area = target.geometry.intersected(screen.rect());
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((screen.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                    ++count;
+        return count;
+    }
+
     void click(const QPoint& at) const
     {
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -304,6 +327,17 @@ private Q_SLOTS:
         // The progress dialog follows the prompt at once, and goes when the refresh ends.
         QTest::qWait(300);
         QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
+
+        // Ctrl+F and a word that only the phone log's third page holds: that page opens, and
+        // the row found stands marked on it (a closed page shows no rows).
+        const QRgb markColour = qRgb(166, 202, 240);
+        QCOMPARE(program.pixelsOfColour(main, markColour), 0);
+        program.key(main, QStringLiteral("ctrl+f"));
+        QTest::qWait(300);
+        program.xdotool({QStringLiteral("type"), QStringLiteral("maps")});
+        QTRY_VERIFY_WITH_TIMEOUT(program.pixelsOfColour(main, markColour) > 5000, 5000);
+        program.key(main, QStringLiteral("Escape"));
+        QTest::qWait(300);
 
         // A second phone plugged: one more entry in File > Select device, no refresh.
         const int oneConnection = 22;

@@ -10,6 +10,7 @@ class CDeviceIconAsyncProvider;
 class CDeviceSelectionComboBox;
 class CDiagnovaSisInstaller;
 class CDragExportObject;
+class CFindBar;
 class CLogContent;
 class CLogDocumentView;
 class CLogItemView;
@@ -67,6 +68,7 @@ public:
     QAction* printAction() const { return m_printAction; }
     QAction* installAction() const { return m_installAction; }
     QPushButton* exportButton() const { return m_exportButton; }
+    CFindBar* findBar() const { return m_findBar; }
 
 Q_SIGNALS:
     /** The connector announced a new selection: an open refresh prompt closes. */
@@ -101,6 +103,11 @@ private:
     QWidget* createBottomBar(QWidget* parent);
     QPushButton* createViewButton(const QString& text);
     void createMenuBar();
+    /** The find bar in the strip below the views, hidden, and its keys: Ctrl+F opens it, F3
+     *  and Shift+F3 go on in the view shown. */
+    void createFindBar(QWidget* bottomBar);
+    /** The find bar searches the view the stack shows now. */
+    void followCurrentView();
     void activateView(QPushButton* button, const QString& title, int page);
     /** A modal message with OK only, of \a width when given. */
     void showMessage(const QString& text, int width = 0);
@@ -129,6 +136,7 @@ private:
     QAction* m_exportAction = nullptr;
     QAction* m_printAction = nullptr;
     QAction* m_installAction = nullptr;
+    CFindBar* m_findBar = nullptr;
     CRefreshState m_state;
     bool m_firstShow = true;
 };
