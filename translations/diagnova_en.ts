@@ -165,6 +165,49 @@
     </message>
 </context>
 <context>
+    <name>CFindBar</name>
+    <message>
+        <source>Previous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous match (Shift+F3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next match (F3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close the find bar (Escape)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No match</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continued from the start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continued from the end</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CFirstTimeRunDialog</name>
     <message>
         <source> collects information on the status of your mobile device and PC and helps you diagnose possible problems.&lt;br /&gt;&lt;br /&gt;Use the Linkwise wizard of Trovane Syncora to connect your mobile device to the PC.&lt;br /&gt;&lt;br /&gt;</source>
@@ -219,6 +262,21 @@
     </message>
     <message>
         <source>The installation failed. Please check that your mobile device is still connected to your PC.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CLogItemView</name>
+    <message>
+        <source>Copy value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy name and value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy whole log as text</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -895,6 +953,10 @@
     </message>
     <message>
         <source>Please install one Trovane Syncora in order to be able to run </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy whole log as text</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

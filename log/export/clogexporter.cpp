@@ -31,31 +31,45 @@ bool CLogExporter::write(QTextStream& stream)
                 masker->learnFrom(content->rootItem());
         }
     }
-    auto shown = [&](const QString& text) { return masker ? masker->mask(text) : text; };
 
     m_handler->writeHeader(stream);
-    for (CLogSource* source : std::as_const(m_sources)) {
-        const CLogContent* content = source->content();
-        const QString name = shown(content->name());
-        m_handler->beginLog(stream, name);
-        if (content->isValid()) {
-            if (content->isDocument()) {
-                if (content->document())
-                    m_handler->writeDocument(stream, shown(*content->document()));
-            } else if (content->rootItem()) {
-                exportTree(stream, content->rootItem(), masker ? &*masker : nullptr);
-            }
-        } else {
-            m_handler->writeError(stream, shown(content->statusTitle()),
-                                  shown(content->statusDescription()));
-        }
-        m_handler->endLog(stream, name);
-    }
+    for (CLogSource* source : std::as_const(m_sources))
+        writeLogBlock(stream, *source->content(), masker ? &*masker : nullptr);
     m_handler->writeFooter(stream);
     m_lastPlaceholders = masker ? masker->placeholders() : QStringList();
     // The stream may buffer: only what reached the device counts as written.
     stream.flush();
     return stream.status() == QTextStream::Ok;
+}
+
+bool CLogExporter::writeLog(QTextStream& stream, const CLogContent& content)
+{
+    if (!m_handler)
+        return false;
+    // A log copied from a view is what the view shows: the real values.
+    writeLogBlock(stream, content, nullptr);
+    stream.flush();
+    return stream.status() == QTextStream::Ok;
+}
+
+void CLogExporter::writeLogBlock(QTextStream& stream, const CLogContent& content,
+                                 CPersonalDetailsMasker* masker)
+{
+    auto shown = [masker](const QString& text) { return masker ? masker->mask(text) : text; };
+    const QString name = shown(content.name());
+    m_handler->beginLog(stream, name);
+    if (content.isValid()) {
+        if (content.isDocument()) {
+            if (content.document())
+                m_handler->writeDocument(stream, shown(*content.document()));
+        } else if (content.rootItem()) {
+            exportTree(stream, content.rootItem(), masker);
+        }
+    } else {
+        m_handler->writeError(stream, shown(content.statusTitle()),
+                              shown(content.statusDescription()));
+    }
+    m_handler->endLog(stream, name);
 }
 
 void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root,

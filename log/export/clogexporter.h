@@ -3,10 +3,11 @@
 #include <QList>
 #include <QStringList>
 
+class CLogContent;
 class CLogExportHandler;
-class CPersonalDetailsMasker;
 class CLogItem;
 class CLogSource;
+class CPersonalDetailsMasker;
 class QTextStream;
 
 /** Writes the report of all logs: walks the sources in the order they were added and drives
@@ -27,6 +28,10 @@ public:
     /** Writes one complete report; true when the stream reports no error afterwards. Must not
      *  run while a retrieval writes the contents. */
     bool write(QTextStream& stream);
+    /** Writes the block of one log as the report holds it (its banner, then its payload or
+     *  its status), without the report's header; true when the stream reports no error. It
+     *  never hides personal details: a log copied from a view holds what the view shows. */
+    bool writeLog(QTextStream& stream, const CLogContent& content);
 
     /** With true every later report hides the personal details of all logs behind
      *  placeholders that stay the same within one report; off by default. */
@@ -37,6 +42,10 @@ public:
     QStringList lastPlaceholders() const { return m_lastPlaceholders; }
 
 private:
+    /** Writes one log's banner and its payload or status; with a masker every text is written
+     *  masked. */
+    void writeLogBlock(QTextStream& stream, const CLogContent& content,
+                       CPersonalDetailsMasker* masker);
     /** Writes the root's items and the sections below it; the root itself opens no section.
      *  With a masker every name and value is written masked. */
     void exportTree(QTextStream& stream, const CLogItem* root, CPersonalDetailsMasker* masker);

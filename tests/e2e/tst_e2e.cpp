@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QReadWriteLock>
 #include <QRect>
@@ -161,6 +162,28 @@ public:
         return !window(width, orWider).id.isEmpty();
     }
 
+    /** How many pixels of \a target show \a colour now, from a grab of the whole screen. */
+    int pixelsOfColour(const Window& target, QRgb colour) const
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("screen.png"));
+        QProcess grab;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        grab.setProcessEnvironment(env);
+        grab.start(QStringLiteral(DIAGNOVA_GRABSCREEN), {path});
+        grab.waitForFinished(10000);
+        const QImage screen(path);
+        const QRect area = target.geometry.intersected(screen.rect());
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((screen.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                    ++count;
+        return count;
+    }
+
     void click(const QPoint& at) const
     {
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -305,6 +328,17 @@ private Q_SLOTS:
         QTest::qWait(300);
         QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
 
+        // Ctrl+F and a word that only the phone log's third page holds: that page opens, and
+        // the row found stands marked on it (a closed page shows no rows).
+        const QRgb markColour = qRgb(166, 202, 240);
+        QCOMPARE(program.pixelsOfColour(main, markColour), 0);
+        program.key(main, QStringLiteral("ctrl+f"));
+        QTest::qWait(300);
+        program.xdotool({QStringLiteral("type"), QStringLiteral("maps")});
+        QTRY_VERIFY_WITH_TIMEOUT(program.pixelsOfColour(main, markColour) > 5000, 5000);
+        program.key(main, QStringLiteral("Escape"));
+        QTest::qWait(300);
+
         // A second phone plugged: one more entry in File > Select device, no refresh.
         const int oneConnection = 22;
         const int before = program.deviceMenuHeight(main);
@@ -317,6 +351,27 @@ private Q_SLOTS:
         const int after = program.deviceMenuHeight(main);
         QVERIFY2(after >= before + oneConnection - 2,
                  qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+
+        // The second phone goes again, then the middleware goes away and comes back while
+        // the window is open: the selected phone stays selected without a new prompt, the
+        // device menu lists it again, and a refresh of everything still prompts and runs.
+        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("unplug"),
+                    QStringLiteral("ben-b20")});
+        QTRY_COMPARE_WITH_TIMEOUT(program.deviceMenuHeight(main), before, 10000);
+        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("release")});
+        QTest::qWait(1000);
+        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("reload")});
+        QTest::qWait(2000);
+        QVERIFY(!program.hasWindow(messageWidth));
+        QCOMPARE(program.deviceMenuHeight(main), before);
+        // File > Refresh.
+        program.click(main.geometry.topLeft() + QPoint(193, 18));
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(237, 67));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
 
         // File > Export.
         const QPoint file = main.geometry.topLeft() + QPoint(193, 18);
@@ -339,8 +394,6 @@ private Q_SLOTS:
         QCOMPARE(program.waitForExit(), 0);
 
         // The same logs written here: the program exported what it gathered and showed.
-        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("unplug"),
-                    QStringLiteral("ben-b20")});
         QTemporaryDir scratch;
         const QString expected = withoutTime(reportWrittenHere(scratch.path()));
         QCOMPARE(withoutTime(exported), expected);

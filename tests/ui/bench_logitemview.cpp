@@ -1,12 +1,14 @@
 // Speed of rebuilding a log item view: this machine's PC log and synthetic trees of 1,000,
-// 5,000 and 10,000 items. Not a test: run it by hand on the offscreen platform, for example
-// "bench_logitemview -platform offscreen -minimumtotal 2000".
+// 5,000 and 10,000 items; and of one keystroke in the find bar that looks through all rows of
+// the largest tree without a match. Not a test: run it by hand on the offscreen platform, for
+// example "bench_logitemview -platform offscreen -minimumtotal 2000".
 
 #include "app/base/appstylesheet.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
 #include "twin/ctwinstyle.h"
+#include "ui/views/cfindstate.h"
 #include "ui/views/clogitemview.h"
 
 #include <QApplication>
@@ -67,6 +69,22 @@ private Q_SLOTS:
         CLogContent content(true, QStringLiteral("PC"));
         fillTree(&content, items);
         run(&content);
+    }
+
+    void findNowhere()
+    {
+        CLogContent content(true, QStringLiteral("PC"));
+        fillTree(&content, 10000);
+        CLogItemView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(800, 600);
+        view.show();
+        view.updateView(true);
+        CFindState state;
+        QBENCHMARK
+        {
+            state.setText(QStringLiteral("nowhere to be found"), view);
+        }
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "ui/dialogs/caboutdialog.h"
 #include "ui/dialogs/creportpreviewdialog.h"
 #include "ui/dialogs/ctextdisplaydialog.h"
+#include "ui/find/cfindbar.h"
 #include "ui/mainwindow/exportfilename.h"
 #include "ui/mainwindow/helpviewer.h"
 #include "ui/views/clogdocumentview.h"
@@ -141,6 +142,7 @@ CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* conn
     grid->addWidget(topBar, 0, 1);
     grid->addWidget(m_viewStack, 1, 1);
     grid->addWidget(bottomBar, 2, 1);
+    createFindBar(bottomBar);
 
     m_deviceMenu = new QMenu(tr("Select device"), this);
     connect(m_deviceMenu, &QMenu::triggered, this, &CDiagnovaMainWin::requestDeviceSelection);
@@ -265,6 +267,40 @@ void CDiagnovaMainWin::createMenuBar()
     help->addSeparator();
     help->addAction(tr("About ") + APPLICATION_NAME, this, &CDiagnovaMainWin::showAboutDialog);
     setMenuWidget(menuBar);
+}
+
+void CDiagnovaMainWin::createFindBar(QWidget* bottomBar)
+{
+    m_findBar = new CFindBar(bottomBar);
+    m_findBar->hide();
+    // The bar takes the strip's stretching column, left of Refresh and Export.
+    if (auto* layout = qobject_cast<QGridLayout*>(bottomBar->layout()))
+        layout->addWidget(m_findBar, 1, 0);
+
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, m_findBar, &CFindBar::openBar);
+    auto* next = new QAction(this);
+    next->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(next, &QAction::triggered, m_findBar, &CFindBar::findNext);
+    auto* previous = new QAction(this);
+    previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(previous, &QAction::triggered, m_findBar, &CFindBar::findPrevious);
+    addActions({find, next, previous});
+
+    connect(m_viewStack, &QStackedWidget::currentChanged, this,
+            &CDiagnovaMainWin::followCurrentView);
+    // Closed, the bar hands the keys back to the view it searched, so Ctrl+C copies the mark.
+    connect(m_findBar, &CFindBar::closed, this, [this] {
+        if (QWidget* view = m_viewStack->currentWidget())
+            view->setFocus(Qt::OtherFocusReason);
+    });
+    followCurrentView();
+}
+
+void CDiagnovaMainWin::followCurrentView()
+{
+    m_findBar->setTarget(dynamic_cast<CLogView*>(m_viewStack->currentWidget()));
 }
 
 void CDiagnovaMainWin::setMcLogContent(CLogContent* content)

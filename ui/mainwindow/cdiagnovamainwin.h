@@ -10,6 +10,7 @@ class CDeviceIconAsyncProvider;
 class CDeviceSelectionComboBox;
 class CDiagnovaSisInstaller;
 class CDragExportObject;
+class CFindBar;
 class CLogContent;
 class CLogDocumentView;
 class CLogItemView;
@@ -72,6 +73,7 @@ public:
     /** The name export and drag export give the report now: without the phone's serial while
      *  personal details are hidden; empty before the first selection. */
     QString reportFileName() const;
+    CFindBar* findBar() const { return m_findBar; }
 
 Q_SIGNALS:
     /** The connector announced a new selection: an open refresh prompt closes. */
@@ -115,6 +117,11 @@ private:
     void addReportPrivacyEntries(QMenu* file);
     /** Hands the setting of the menu entry to the processor and the printer. */
     void applyHidePersonalDetails();
+    /** The find bar in the strip below the views, hidden, and its keys: Ctrl+F opens it, F3
+     *  and Shift+F3 go on in the view shown. */
+    void createFindBar(QWidget* bottomBar);
+    /** The find bar searches the view the stack shows now. */
+    void followCurrentView();
     void activateView(QPushButton* button, const QString& title, int page);
     /** A modal message with OK only, of \a width when given. */
     void showMessage(const QString& text, int width = 0);
@@ -145,6 +152,7 @@ private:
     QAction* m_installAction = nullptr;
     QAction* m_previewAction = nullptr;
     QAction* m_hidePersonalAction = nullptr;
+    CFindBar* m_findBar = nullptr;
     CRefreshState m_state;
     bool m_firstShow = true;
 };

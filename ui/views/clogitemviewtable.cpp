@@ -3,8 +3,12 @@
 #include "twin/cresizablestringlabel.h"
 #include "ui/controls/ctextdisplaybutton.h"
 
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +18,9 @@ constexpr int BandColumn = 3;
 constexpr int ValueColumn = 4;
 constexpr int ButtonColumn = 6;
 constexpr int MinimumRowHeight = 25;
+// The band behind a marked row: a light blue that keeps the black texts readable on the white
+// and on the grey.
+const QColor MarkColor(166, 202, 240);
 
 } // namespace
 
@@ -21,7 +28,11 @@ CLogItemViewTable::CLogItemViewTable(QWidget* parent)
     : QWidget(parent)
     , m_grid(new QGridLayout(this))
     , m_background(new QLabel)
+    , m_mark(new QWidget(this))
 {
+    // A click on a row gives the table the focus, so that Ctrl+C reaches the view.
+    setFocusPolicy(Qt::ClickFocus);
+
     m_grid->setSpacing(0);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -41,6 +52,15 @@ CLogItemViewTable::CLogItemViewTable(QWidget* parent)
     palette.setBrush(QPalette::All, QPalette::Window, QBrush(QColor(200, 200, 200)));
     m_background->setPalette(palette);
     m_grid->addWidget(m_background, 0, BandColumn, -1, -1);
+
+    // Made before every label, so it stands above the grey band and below the texts.
+    m_mark->setAutoFillBackground(true);
+    QPalette markPalette = m_mark->palette();
+    markPalette.setBrush(QPalette::All, QPalette::Window, QBrush(MarkColor));
+    m_mark->setPalette(markPalette);
+    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_mark->hide();
+    m_background->stackUnder(m_mark);
 }
 
 void CLogItemViewTable::setRowHeight(int height)
@@ -58,6 +78,17 @@ void CLogItemViewTable::setNameColumnWidth(int width)
 }
 
 void CLogItemViewTable::addRow(const QString& name, const QString& value, int indent)
+{
+    appendRow(name, value, indent, false);
+}
+
+void CLogItemViewTable::addSectionRow(const QString& name, int indent)
+{
+    appendRow(name, QString(), indent, true);
+}
+
+void CLogItemViewTable::appendRow(const QString& name, const QString& value, int indent,
+                                  bool section)
 {
     const int rowCount = m_grid->rowCount();
     const int row = rowCount - 1;
@@ -81,17 +112,122 @@ void CLogItemViewTable::addRow(const QString& name, const QString& value, int in
     m_labels.append(nameLabel);
     m_labels.append(valueLabel);
 
+    CTextDisplayButton* button = nullptr;
     if (lineEnd < 0) {
         m_grid->addWidget(valueLabel, row, ValueColumn, 1, 4);
     } else {
         m_grid->addWidget(valueLabel, row, ValueColumn);
-        auto* button = new CTextDisplayButton(value, this);
+        button = new CTextDisplayButton(value, this);
         m_grid->addWidget(button, row, ButtonColumn);
         connect(button, &CTextDisplayButton::displayTextRequested, this,
                 &CLogItemViewTable::displayLogDetailRequested);
     }
 
+    m_rows.append(Row{nameLabel, valueLabel, button, section});
+
     m_grid->setRowStretch(row, 0);
     m_grid->setRowMinimumHeight(rowCount, MinimumRowHeight);
     m_grid->setRowStretch(rowCount, 1);
+}
+
+QString CLogItemViewTable::rowName(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    QString name = m_rows.at(row).name->fullText();
+    name.chop(1); // the colon
+    return name;
+}
+
+QString CLogItemViewTable::rowValue(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    // A value of several lines is whole only in its button; the label shows the first line.
+    const Row& r = m_rows.at(row);
+    return r.button ? r.button->fullText() : r.value->fullText();
+}
+
+bool CLogItemViewTable::isSectionRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).section;
+}
+
+CResizableStringLabel* CLogItemViewTable::rowNameLabel(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).name : nullptr;
+}
+
+int CLogItemViewTable::rowAt(const QPoint& pos) const
+{
+    // The rows stand one below the other: the first whose bottom lies below the point.
+    const auto below = std::partition_point(m_rows.cbegin(), m_rows.cend(), [&](const Row& r) {
+        return r.name->geometry().bottom() < pos.y();
+    });
+    if (below == m_rows.cend() || below->name->geometry().top() > pos.y())
+        return -1;
+    return static_cast<int>(below - m_rows.cbegin());
+}
+
+void CLogItemViewTable::setMarkedRow(int row)
+{
+    if (row < -1 || row >= m_rows.size())
+        row = -1;
+    if (CResizableStringLabel* old = rowNameLabel(m_markedRow))
+        old->removeEventFilter(this);
+    m_markedRow = row;
+    // The mark follows its row when the layout moves it.
+    if (CResizableStringLabel* label = rowNameLabel(m_markedRow))
+        label->installEventFilter(this);
+    placeMark();
+}
+
+void CLogItemViewTable::placeMark()
+{
+    const CResizableStringLabel* label = rowNameLabel(m_markedRow);
+    if (!label) {
+        m_mark->hide();
+        return;
+    }
+    m_mark->setGeometry(0, label->y(), width(), label->height());
+    m_mark->show();
+}
+
+void CLogItemViewTable::mousePressEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint());
+    if (row >= 0)
+        Q_EMIT rowPressed(row);
+    QWidget::mousePressEvent(event);
+}
+
+void CLogItemViewTable::contextMenuEvent(QContextMenuEvent* event)
+{
+    // From the keyboard the menu is the marked row's, under its name.
+    if (event->reason() == QContextMenuEvent::Keyboard && m_markedRow >= 0) {
+        const CResizableStringLabel* label = rowNameLabel(m_markedRow);
+        Q_EMIT rowMenuRequested(m_markedRow,
+                                label->mapToGlobal(QPoint(label->indent(), label->height())));
+        return;
+    }
+    const int row = rowAt(event->pos());
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    Q_EMIT rowMenuRequested(row, event->globalPos());
+}
+
+void CLogItemViewTable::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeMark();
+}
+
+bool CLogItemViewTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        watched == rowNameLabel(m_markedRow))
+        placeMark();
+    return QWidget::eventFilter(watched, event);
 }

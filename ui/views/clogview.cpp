@@ -60,6 +60,7 @@ void CLogView::updateView(bool rebuild)
             // Lets the blank page reach the screen while the rows are built.
             QCoreApplication::processEvents();
             rebuildContent();
+            ++m_generation;
         }
         setCurrentIndex(ContentPage);
         repaint();

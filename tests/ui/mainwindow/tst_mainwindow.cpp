@@ -11,18 +11,23 @@
 #include "tests/support/ui/cdialoganswerer.h"
 #include "twin/cconfirmationdialog.h"
 #include "twin/cprogressdialog.h"
+#include "twin/ctwintoolbox.h"
 #include "ui/controls/cdragexportobject.h"
+#include "ui/find/cfindbar.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewresizer.h"
+#include "ui/views/clogitemviewtable.h"
 #include "ui/views/csizebugstackedwidget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -228,6 +233,58 @@ private Q_SLOTS:
         // The phone that went still names the report.
         QCOMPARE(fixture.window()->exportFileName(),
                  QStringLiteral("diagnova_log_pc_") + demoSerial + ".txt");
+    }
+
+    void ctrlFFindsInTheViewShownAndCtrlCCopiesWhatItFound()
+    {
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        answerer.push(true);
+        fixture.start();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.mcContent()->isValid(), 10000);
+        CDiagnovaMainWin* window = fixture.window();
+        QTRY_VERIFY_WITH_TIMEOUT(window->dragExportObject()->isDragEnabled(), 10000);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        CFindBar* bar = window->findBar();
+        QVERIFY(bar->isHidden());
+        // The bar stands in the strip below the views, left of its buttons.
+        QCOMPARE(bar->parentWidget(), window->exportButton()->parentWidget());
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar->field());
+        QVERIFY(bar->geometry().right() < window->exportButton()->geometry().left());
+        QCOMPARE(bar->target(), static_cast<CFindable*>(window->mcView()));
+
+        // The phone's applications are on its third page, which opens.
+        CLogItemView* view = window->mcView();
+        QCOMPARE(view->toolBox()->currentIndex(), 0);
+        QTest::keyClicks(bar->field(), QStringLiteral("maps"));
+        QCOMPARE(view->toolBox()->currentIndex(), 2);
+        QVERIFY(view->markedTable());
+        QCOMPARE(view->markedTable()->rowName(view->markedRow()), QStringLiteral("Maps"));
+        QTest::keyClick(window, Qt::Key_F3);
+        QCOMPARE(bar->statusLabel()->text(), QStringLiteral("Continued from the start"));
+        QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(bar->statusLabel()->text(), QStringLiteral("Continued from the end"));
+
+        // Escape hands the keys back to the view: Ctrl+C copies the row found.
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Maps: 2.4"));
+
+        // Another view is searched from its start; F3 opens the bar again.
+        window->activateUpdexView();
+        QCOMPARE(bar->target(), static_cast<CFindable*>(window->updexView()));
+        QTest::keyClick(window, Qt::Key_F3);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->statusLabel()->text(), QStringLiteral("No match"));
+        window->activatePcView();
+        QCOMPARE(bar->target(), static_cast<CFindable*>(window->pcView()));
+        QCOMPARE(bar->statusLabel()->text(), QString());
     }
 
     void cancellingTheProgressMarksTheLogsCutOff()
