@@ -39,7 +39,10 @@ public:
     void learnFrom(const CLogItem* root);
 
     /** The text of an item's value as the report shows it: the placeholder of the whole
-     *  value when the item is personal, else the value with its details hidden. */
+     *  value when the item is personal (the phone log's serial number, IMEI, IMSI, phone
+     *  number, owner and phone names; the PC log's primary user group and HOMEPATH), else the
+     *  value with its details hidden. In an item whose name says "version" no dotted quad is
+     *  taken for an address. */
     QString maskValue(const QString& itemName, const QString& value);
     /** The text with its personal details hidden. */
     QString mask(const QString& text);
