@@ -216,6 +216,13 @@ private Q_SLOTS:
                  masked.constData());
         QVERIFY(!masked.contains("192.168.7.9"));
         QVERIFY(exporter.lastPlaceholders().contains(QStringLiteral("[IP 1]")));
+        // A log copied from a view holds what the view shows.
+        QByteArray copied;
+        {
+            QTextStream stream(&copied);
+            QVERIFY(exporter.writeLog(stream, *pc));
+        }
+        QVERIFY(copied.contains("192.168.7.9"));
         exporter.setHidePersonalDetails(false);
         QVERIFY(report(exporter).contains("192.168.7.9"));
     }
