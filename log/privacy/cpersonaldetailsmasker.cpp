@@ -354,8 +354,13 @@ QString CPersonalDetailsMasker::placeholderFor(Category category, QStringView va
                         category == Category::Host || category == Category::Group;
     const QString label = QString::fromLatin1(labels[int(category)]);
     QString key = label + u':';
-    if (!single)
-        key += value.toString().toCaseFolded();
+    if (!single) {
+        QString folded = value.toString().toCaseFolded();
+        // "35 693803 564380 9" and "356938035643809" are one phone.
+        if (category == Category::Serial)
+            folded.remove(u' ').remove(u'-');
+        key += folded;
+    }
     auto found = m_placeholders.constFind(key);
     if (found != m_placeholders.constEnd())
         return found.value();

@@ -148,6 +148,8 @@ private Q_SLOTS:
         QCOMPARE(
             masker.maskValue(QStringLiteral("Serial number"), QStringLiteral("356938035643817")),
             QStringLiteral("[serial 2]"));
+        QCOMPARE(masker.maskValue(QStringLiteral("IMEI"), QStringLiteral("35-693803-564381-7")),
+                 QStringLiteral("[serial 2]"));
         QCOMPARE(masker.mask(QStringLiteral("ZOE@EXAMPLE.COM, zoe@example.com, ben@example.com")),
                  QStringLiteral("[e-mail 1], [e-mail 1], [e-mail 2]"));
         QCOMPARE(masker.mask(QStringLiteral("/home/zoe zoe")), QStringLiteral("[home] [user]"));
