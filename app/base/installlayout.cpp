@@ -26,12 +26,16 @@ QString dataFolder(const QString& executableFolder)
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
-QString helpPage()
+QString programDataFolder()
 {
-    const QString data = dataFolder(executableFolder());
-    if (data.isEmpty())
+    return dataFolder(executableFolder());
+}
+
+QString helpPage(const QString& dataFolder)
+{
+    if (dataFolder.isEmpty())
         return QString();
-    const QString page = QDir(data).filePath(QStringLiteral("help/help_en.html"));
+    const QString page = QDir(dataFolder).filePath(QStringLiteral("help/help_en.html"));
     return QFileInfo(page).isFile() ? page : QString();
 }
 

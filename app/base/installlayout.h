@@ -16,7 +16,11 @@ QString executableFolder();
  *  none. */
 QString dataFolder(const QString& executableFolder);
 
-/** The program's HTML help page ("help/help_en.html" in its data folder); empty when absent. */
-QString helpPage();
+/** The running program's data folder; empty when there is none. */
+QString programDataFolder();
+
+/** The HTML help page ("help/help_en.html") of the data folder  dataFolder; empty when
+ *  absent. */
+QString helpPage(const QString& dataFolder = programDataFolder());
 
 } // namespace InstallLayout

@@ -33,9 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The hardware database names the PC's device makers; xdg-open opens the help page.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gather the PC, phone and updater logs into one report")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "gather the PC, phone and updater logs into one report
-Trovane Diagnova collects three kinds of status information for owners of
+    "Trovane Diagnova collects three kinds of status information for owners of
 Trovane phones: facts about the PC, the log that a small application writes
 on the phone, and the log of the phone software updater. It shows them in
 one window and exports, prints or mails them as one plain-text report for
