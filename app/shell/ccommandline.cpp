@@ -179,17 +179,17 @@ CCommandLine::CCommandLine(const QStringList& arguments)
     if (!parsed)
         m_error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        m_error = translate("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        m_error = tr("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
     else if (parser.values(QStringLiteral("report")).size() > 1)
-        m_error = translate("--report names more than one file.");
+        m_error = tr("--report names more than one file.");
     else if (parser.values(QStringLiteral("device")).size() > 1)
-        m_error = translate("--device names more than one phone.");
+        m_error = tr("--device names more than one phone.");
     else if (device && !m_report)
-        m_error = translate("--device needs --report.");
+        m_error = tr("--device needs --report.");
     else if (m_report && m_reportFile.isEmpty())
-        m_error = translate("--report needs a file name.");
+        m_error = tr("--report needs a file name.");
     else if (device && m_deviceSerial.isEmpty())
-        m_error = translate("--device needs a serial number.");
+        m_error = tr("--device needs a serial number.");
 }
 
 CCommandLine::Action CCommandLine::action() const
@@ -205,24 +205,24 @@ CCommandLine::Action CCommandLine::action() const
 
 QString CCommandLine::helpText(const QString& program)
 {
-    QString text = translate("Usage:") + QLatin1Char(' ') + program + QStringLiteral(" [") +
+    QString text = tr("Usage:") + QLatin1Char(' ') + program + QStringLiteral(" [") +
                    QLatin1String(AppIdentity::firstTimeRunSwitch) + QStringLiteral("]\n") +
-                   QString(translate("Usage:").size() + 1, QLatin1Char(' ')) + program +
-                   QStringLiteral(" --report ") + translate("FILE") +
-                   QStringLiteral(" [--device ") + translate("SERIAL") + QStringLiteral("]\n\n");
+                   QString(tr("Usage:").size() + 1, QLatin1Char(' ')) + program +
+                   QStringLiteral(" --report ") + tr("FILE") + QStringLiteral(" [--device ") +
+                   tr("SERIAL") + QStringLiteral("]\n\n");
     text += wrapped(APPLICATION_NAME + QLatin1Char(' ') +
-                        translate("gathers the log of the PC, the log the phone application "
-                                  "wrote on the phone and the log of the phone software "
-                                  "updater, shows them in one window and exports them as a "
-                                  "plain-text report for support staff."),
+                        tr("gathers the log of the PC, the log the phone application "
+                           "wrote on the phone and the log of the phone software "
+                           "updater, shows them in one window and exports them as a "
+                           "plain-text report for support staff."),
                     0, 79);
-    text += QLatin1Char('\n') + translate("Options:") + QLatin1Char('\n');
+    text += QLatin1Char('\n') + tr("Options:") + QLatin1Char('\n');
     for (const OptionRow& row : optionRows)
         text += tableRow(optionsColumn(row), translate(row.description));
     text += tableRow(QLatin1String(AppIdentity::firstTimeRunSwitch),
-                     translate("As the first argument: run the first-time-run wizard, which "
-                               "installs the phone application, before the window opens."));
-    text += QLatin1Char('\n') + translate("Exit status:") + QLatin1Char('\n');
+                     tr("As the first argument: run the first-time-run wizard, which "
+                        "installs the phone application, before the window opens."));
+    text += QLatin1Char('\n') + tr("Exit status:") + QLatin1Char('\n');
     for (const ExitRow& row : exitRows)
         text += tableRow(QString::number(row.status), translate(row.meaning));
     return text;

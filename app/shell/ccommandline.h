@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,8 @@ inline constexpr int Usage = 64;
  *  of the option table in the .cpp: its names, its value, its help text and its getter. */
 class CCommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(CCommandLine)
+
 public:
     enum class Action
     {

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CReportCommand", text);
-}
-
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);

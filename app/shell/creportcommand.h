@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -14,6 +15,8 @@ class CSyncoraConnector;
  *  is a terminal; the stream is not owned. */
 class CReportCommand
 {
+    Q_DECLARE_TR_FUNCTIONS(CReportCommand)
+
 public:
     /** The report into \a file (relative to the working folder) about the phone \a serial
      *  (empty: the only connected one). */
