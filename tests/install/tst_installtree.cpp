@@ -153,6 +153,8 @@ private Q_SLOTS:
         const QString text = readText(entry);
         QVERIFY(text.contains(QLatin1String("\nExec=diagnova\n")));
         QVERIFY(text.contains(QStringLiteral("\nIcon=%1\n").arg(QLatin1String(appId))));
+        // The class of the program's windows, by which docks find the entry of a window.
+        QVERIFY(text.contains(QLatin1String("\nStartupWMClass=Trovane Diagnova\n")));
     }
 
     void metainfoValidates()
