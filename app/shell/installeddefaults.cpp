@@ -18,7 +18,7 @@ constexpr char systemRegistryFile[] = "/etc/diagnova/registry.ini";
 // The common application data folder of the platform layer when the environment names none.
 constexpr char systemCommonAppData[] = "/var/lib";
 
-constexpr int MaxEntries = 4096;
+constexpr int MaxEntries = 1024;
 constexpr qint64 MaxBytes = 64 * 1024 * 1024;
 
 bool isUnset(const char* variable)

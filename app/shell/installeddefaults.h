@@ -18,7 +18,7 @@ namespace InstalledDefaults {
 void apply(const QString& dataFolder);
 
 /** Copies the folder tree \a source (folders and regular files only, hidden ones too, at most
- *  a few thousand entries and 64 MiB) to \a target, which must not exist: into a new folder
+ *  1024 entries and 64 MiB) to \a target, which must not exist: into a new folder
  *  beside it, renamed to \a target when complete. False, with nothing at \a target, on any
  *  failure. */
 bool copyTree(const QString& source, const QString& target);

@@ -99,7 +99,7 @@ private Q_SLOTS:
 
         QTest::newRow("no source") << "missing" << false << 0;
         QTest::newRow("target exists") << "prefix/share/diagnova/demo/phones" << true << 0;
-        QTest::newRow("too many entries") << "prefix/share/diagnova/demo/phones" << false << 4100;
+        QTest::newRow("too many entries") << "prefix/share/diagnova/demo/phones" << false << 1030;
     }
 
     void refusesWhatItCannotCopy()
@@ -108,8 +108,11 @@ private Q_SLOTS:
         QFETCH(bool, targetExists);
         QFETCH(int, extraFiles);
 
+        if (extraFiles > 0)
+            QVERIFY(QDir().mkpath(path(source) + QStringLiteral("/many")));
         for (int i = 0; i < extraFiles; ++i)
-            QVERIFY(writeFile(path(source) + QStringLiteral("/many/%1").arg(i), QByteArray()));
+            QVERIFY(
+                QFile(path(source) + QStringLiteral("/many/%1").arg(i)).open(QIODevice::WriteOnly));
         const QString target = path("copy/phones");
         if (targetExists)
             QVERIFY(writeFile(target + "/mine", "mine"));
