@@ -23,8 +23,9 @@ inline constexpr int Usage = 64;
 
 /** What the command line asks for: the window (with or without the first-time-run switch), the
  *  report written to a file without a window, the help or the version. Parsing needs no
- *  application object, so the caller can decide which one to create. Every option is one row
- *  of the option table in the .cpp: its names, its value, its help text and its getter. */
+ *  application object, so the caller can decide which one to create. An option is one row of
+ *  the option table in the .cpp (its names, its value's name and its help text, which the
+ *  parser and --help both take) and a getter here. */
 class CCommandLine
 {
     Q_DECLARE_TR_FUNCTIONS(CCommandLine)
