@@ -38,8 +38,8 @@ mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 echo "== apt install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/diagnova.deb"
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get update -q > /dev/null
-chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/diagnova.deb \
-    | grep -E 'newly installed|^Setting up diagnova'
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall /tmp/diagnova.deb \
+    | grep -E 'newly installed|reinstalled|^Setting up diagnova'
 chroot "$root" id tester > /dev/null 2>&1 || chroot "$root" useradd -m tester
 
 as_tester() {
