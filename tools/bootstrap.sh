@@ -25,6 +25,7 @@ packages=(
     fonts-liberation
     xvfb xauth xdotool
     poppler-utils
+    desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

@@ -17,6 +17,105 @@
     </message>
 </context>
 <context>
+    <name>CCommandLine</name>
+    <message>
+        <source>FILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gather the three logs as a refresh does and write the report the window&apos;s export writes to FILE, without a window or display. FILE is replaced only by a complete report.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SERIAL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With --report: the phone whose log to gather, by serial number. Without it, the only connected phone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the report was written; the window was closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trovane Syncora (the connectivity middleware) is missing; a report is written all the same, with the phone&apos;s log saying no phone is connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the first-time-run wizard was not completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--device names no connected phone, or several phones are connected and none was named; the report is written without the phone&apos;s log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the report could not be written; nothing changed under FILE&apos;s name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the command line is wrong</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--report names more than one file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--device names more than one phone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--device needs --report.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--report needs a file name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--device needs a serial number.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>gathers the log of the PC, the log the phone application wrote on the phone and the log of the phone software updater, shows them in one window and exports them as a plain-text report for support staff.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>As the first argument: run the first-time-run wizard, which installs the phone application, before the window opens.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit status:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CDeviceSelectionComboBox</name>
     <message>
         <source>(Select device)</source>
@@ -737,6 +836,53 @@
     </message>
     <message>
         <source>HuxRegPermissions.log</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CReportCommand</name>
+    <message>
+        <source>it is a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a report&apos;s file name has at most %1 characters, none of \ / : * ? &quot; &lt; &gt; | or control characters, and no &quot;..&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder %1 is not writable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no phone with the serial number %1 is connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 phones are connected and none was named with --device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write the report to %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write the report to %1: writing it failed, and nothing changed under its name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trovane Syncora is missing; the report %1 was written without the phone&apos;s log.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; the report %2 was written without the phone&apos;s log.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no phone is connected; the report %1 holds the PC and updater logs.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -4,14 +4,92 @@
 #include "app/base/appidentity.h"
 #include "app/base/appstylesheet.h"
 #include "app/base/connectionicons.h"
+#include "app/base/installlayout.h"
+#include "app/shell/ccommandline.h"
+#include "app/shell/creportcommand.h"
+#include "app/shell/installeddefaults.h"
 #include "app/shell/startupsequence.h"
 
 #include <QApplication>
 #include <QBitmap>
+#include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// The name of the desktop entry and of the program's icons.
+constexpr char desktopFileName[] = "com.trovane.Diagnova";
+
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void installTranslation(QTranslator& translator)
+{
+    if (translator.load(QLocale(), QStringLiteral("diagnova"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&translator);
+}
+
+QString programName()
+{
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return name.isEmpty() ? QStringLiteral("diagnova") : name;
+}
+
+/** Everything the command line can ask for besides the window; needs an application object. */
+int runCommand(const CCommandLine& commandLine)
+{
+    switch (commandLine.action()) {
+    case CCommandLine::Action::ShowHelp:
+        std::fputs(CCommandLine::helpText(programName()).toLocal8Bit().constData(), stdout);
+        return ExitStatus::Ok;
+    case CCommandLine::Action::ShowVersion:
+        std::fputs(CCommandLine::versionText().toLocal8Bit().constData(), stdout);
+        return ExitStatus::Ok;
+    case CCommandLine::Action::WriteReport: {
+        // The middleware's failures go to the debug output, which would bury the one line
+        // that says what happened; QT_LOGGING_RULES still brings it back.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        CStartupSequence::registerTypes();
+        CReportCommand command(commandLine.reportFile(), commandLine.deviceSerial());
+        return command.run();
+    }
+    case CCommandLine::Action::Fail:
+    case CCommandLine::Action::RunWindow:
+        break;
+    }
+    // The arguments are wrong (the window never comes here).
+    const QString program = programName();
+    std::fprintf(stderr, "%s: %s\n%s\n", program.toLocal8Bit().constData(),
+                 commandLine.errorText().toLocal8Bit().constData(),
+                 QCoreApplication::translate("CCommandLine", "Try '%1 --help'.")
+                     .arg(program)
+                     .toLocal8Bit()
+                     .constData());
+    return ExitStatus::Usage;
+}
+
+/** The help, the version and the report need no window system: a display may be missing. */
+int runWithoutWindow(int argc, char* argv[], const CCommandLine& commandLine)
+{
+    QCoreApplication app(argc, argv);
+    QTranslator translator;
+    installTranslation(translator);
+    return runCommand(commandLine);
+}
+
+} // namespace
 
 void shapeSplashScreen(QSplashScreen& splash, const QPixmap& picture)
 {
@@ -32,15 +110,21 @@ QIcon applicationWindowIcon()
 
 int runDiagnova(int argc, char* argv[])
 {
+    // Before any thread exists: it may set the process's environment.
+    InstalledDefaults::apply(InstallLayout::dataFolder(InstallLayout::executableFolder()));
     AppIdentity::applyIdentity();
+
+    const CCommandLine commandLine(argumentsOf(argc, argv));
+    if (commandLine.runsWithoutWindow())
+        return runWithoutWindow(argc, argv, commandLine);
+
     QApplication::setDesktopSettingsAware(false);
+    QGuiApplication::setDesktopFileName(QLatin1String(desktopFileName));
 
     QApplication app(argc, argv);
 
     QTranslator translator;
-    if (translator.load(QLocale(), QStringLiteral("diagnova"), QStringLiteral("_"),
-                        QStringLiteral(":/i18n")))
-        QCoreApplication::installTranslator(&translator);
+    installTranslation(translator);
 
     CStartupSequence::registerTypes();
 

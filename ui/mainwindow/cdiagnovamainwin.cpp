@@ -566,20 +566,19 @@ void CDiagnovaMainWin::installSisPackage()
 void CDiagnovaMainWin::showHelp()
 {
     const QString installDir = QSettings().value(QStringLiteral("installDir")).toString();
-    const QString path = QDir(installDir).absoluteFilePath(QStringLiteral("help_en.chm"));
+    const QString path = HelpViewer::helpFile(installDir);
     // Without the Windows viewer nobody else reports a missing file; say it here.
-    if (!QFileInfo::exists(path)) {
+    if (path.isEmpty()) {
         showMessage(tr("The help file %1 could not be found.")
                         .arg(QStringLiteral("<b>") +
-                             QDir::toNativeSeparators(path).toHtmlEscaped() +
+                             HelpViewer::helpArchivePath(installDir).toHtmlEscaped() +
                              QStringLiteral("</b>")));
         return;
     }
-    if (!HelpViewer::openHelpFile(QDir::toNativeSeparators(path)))
-        showMessage(tr("The help file %1 could not be opened.")
-                        .arg(QStringLiteral("<b>") +
-                             QDir::toNativeSeparators(path).toHtmlEscaped() +
-                             QStringLiteral("</b>")));
+    if (!HelpViewer::openHelpFile(path))
+        showMessage(
+            tr("The help file %1 could not be opened.")
+                .arg(QStringLiteral("<b>") + path.toHtmlEscaped() + QStringLiteral("</b>")));
 }
 
 void CDiagnovaMainWin::showAboutDialog()

@@ -2,15 +2,16 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 namespace HelpViewer {
 
 namespace {
 // HH_DISPLAY_TOPIC of the HTML Help API.
 constexpr UINT displayTopic = 0;
 using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
-} // namespace
 
-bool openHelpFile(const QString& path)
+bool openArchive(const QString& path)
 {
     // The viewer is loaded when asked for, so the program starts without it.
     static HMODULE library = LoadLibraryW(L"hhctrl.ocx");
@@ -20,6 +21,18 @@ bool openHelpFile(const QString& path)
     if (!htmlHelp)
         return false;
     return htmlHelp(nullptr, reinterpret_cast<LPCWSTR>(path.utf16()), displayTopic, 0) != nullptr;
+}
+} // namespace
+
+bool openHelpFile(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive))
+        return openArchive(path);
+    // Values above 32 mean success.
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), nullptr, nullptr,
+                      SW_SHOWNORMAL));
+    return result > 32;
 }
 
 } // namespace HelpViewer

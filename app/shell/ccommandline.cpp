@@ -1,0 +1,235 @@
+#include "app/shell/ccommandline.h"
+
+#include "app/base/appidentity.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+QString translate(const char* text)
+{
+    return QCoreApplication::translate("CCommandLine", text);
+}
+
+/** One option of the program: its names, the name of its value (null: none) and its help. */
+struct OptionRow
+{
+    const char* key;
+    const char* shortName;
+    const char* valueName;
+    const char* description;
+};
+
+const OptionRow optionRows[] = {
+    {"report", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "FILE"),
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "Gather the three logs as a refresh does and write the report the "
+                       "window's export writes to FILE, without a window or display. FILE "
+                       "is replaced only by a complete report.")},
+    {"device", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "SERIAL"),
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "With --report: the phone whose log to gather, by serial number. "
+                       "Without it, the only connected phone.")},
+    {"help", "h", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "Show this help and exit.")},
+    {"version", "v", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "Show the version and exit.")},
+};
+
+struct ExitRow
+{
+    int status;
+    const char* meaning;
+};
+
+const ExitRow exitRows[] = {
+    {ExitStatus::Ok,
+     QT_TRANSLATE_NOOP("CCommandLine", "the report was written; the window was closed")},
+    {ExitStatus::MiddlewareMissing,
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "Trovane Syncora (the connectivity middleware) is missing; a report "
+                       "is written all the same, with the phone's log saying no phone is "
+                       "connected")},
+    {ExitStatus::WizardNotCompleted,
+     QT_TRANSLATE_NOOP("CCommandLine", "the first-time-run wizard was not completed")},
+    {ExitStatus::PhoneNotConnected,
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "--device names no connected phone, or several phones are connected "
+                       "and none was named; the report is written without the phone's log")},
+    {ExitStatus::FileNotWritten,
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "the report could not be written; nothing changed under FILE's name")},
+    {ExitStatus::Usage, QT_TRANSLATE_NOOP("CCommandLine", "the command line is wrong")},
+};
+
+// The window system's own options, which the application object takes out of the arguments.
+// Known here so that anything else can be refused before a display is needed.
+const char* const windowSystemOptionsWithValue[] = {"platform",
+                                                    "platformpluginpath",
+                                                    "platformtheme",
+                                                    "plugin",
+                                                    "qwindowgeometry",
+                                                    "qwindowicon",
+                                                    "qwindowtitle",
+                                                    "session",
+                                                    "display",
+                                                    "geometry",
+                                                    "name",
+                                                    "title",
+                                                    "visual",
+                                                    "style",
+                                                    "stylesheet",
+                                                    "qmljsdebugger"};
+const char* const windowSystemSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+QCommandLineOption optionOf(const OptionRow& row)
+{
+    QStringList names{QLatin1String(row.key)};
+    if (row.shortName)
+        names.prepend(QLatin1String(row.shortName));
+    QCommandLineOption option(names, translate(row.description));
+    if (row.valueName)
+        option.setValueName(translate(row.valueName));
+    return option;
+}
+
+QString optionsColumn(const OptionRow& row)
+{
+    QString text;
+    if (row.shortName)
+        text = QLatin1Char('-') + QLatin1String(row.shortName) + QStringLiteral(", ");
+    text += QStringLiteral("--") + QLatin1String(row.key);
+    if (row.valueName)
+        text += QLatin1Char(' ') + translate(row.valueName);
+    return text;
+}
+
+/** \a text cut into lines of at most \a width characters at blanks, each after \a indent. */
+QString wrapped(const QString& text, int indent, int width)
+{
+    QString out;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            out += line + QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return out + line + QLatin1Char('\n');
+}
+
+QString tableRow(const QString& left, const QString& right)
+{
+    constexpr int column = 22;
+    constexpr int width = 79 - column;
+    QString text = QStringLiteral("  ") + left;
+    if (text.size() >= column - 1)
+        text += QLatin1Char('\n') + QString(column, QLatin1Char(' '));
+    else
+        text += QString(column - text.size(), QLatin1Char(' '));
+    return text + wrapped(right, column, width);
+}
+
+bool isFirstTimeRunSpelling(const QString& argument)
+{
+    return argument.compare(QLatin1String(AppIdentity::firstTimeRunSwitch), Qt::CaseInsensitive) ==
+           0;
+}
+
+} // namespace
+
+CCommandLine::CCommandLine(const QStringList& arguments)
+{
+    m_firstTimeRunSwitch =
+        arguments.size() > 1 && arguments.at(1) == QLatin1String(AppIdentity::firstTimeRunSwitch);
+
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (i == 0 || !isFirstTimeRunSpelling(arguments.at(i)))
+            rest.append(arguments.at(i));
+    if (rest.isEmpty())
+        rest.append(QStringLiteral("diagnova"));
+
+    QCommandLineParser parser;
+    // "-platform offscreen" is one option, as the application object reads it, not eight.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionRow& row : optionRows)
+        parser.addOption(optionOf(row));
+    for (const char* name : windowSystemOptionsWithValue) {
+        QCommandLineOption option{QLatin1String(name)};
+        option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : windowSystemSwitches) {
+        QCommandLineOption option{QLatin1String(name)};
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    const bool parsed = parser.parse(rest);
+
+    m_help = parser.isSet(QStringLiteral("help"));
+    m_version = parser.isSet(QStringLiteral("version"));
+    m_report = parser.isSet(QStringLiteral("report"));
+    const bool device = parser.isSet(QStringLiteral("device"));
+    m_reportFile = parser.value(QStringLiteral("report"));
+    m_deviceSerial = parser.value(QStringLiteral("device"));
+
+    if (!parsed)
+        m_error = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        m_error = tr("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    else if (parser.values(QStringLiteral("report")).size() > 1)
+        m_error = tr("--report names more than one file.");
+    else if (parser.values(QStringLiteral("device")).size() > 1)
+        m_error = tr("--device names more than one phone.");
+    else if (device && !m_report)
+        m_error = tr("--device needs --report.");
+    else if (m_report && m_reportFile.isEmpty())
+        m_error = tr("--report needs a file name.");
+    else if (device && m_deviceSerial.isEmpty())
+        m_error = tr("--device needs a serial number.");
+}
+
+CCommandLine::Action CCommandLine::action() const
+{
+    if (m_help)
+        return Action::ShowHelp;
+    if (m_version)
+        return Action::ShowVersion;
+    if (!m_error.isEmpty())
+        return Action::Fail;
+    return m_report ? Action::WriteReport : Action::RunWindow;
+}
+
+QString CCommandLine::helpText(const QString& program)
+{
+    QString text = tr("Usage:") + QLatin1Char(' ') + program + QStringLiteral(" [") +
+                   QLatin1String(AppIdentity::firstTimeRunSwitch) + QStringLiteral("]\n") +
+                   QString(tr("Usage:").size() + 1, QLatin1Char(' ')) + program +
+                   QStringLiteral(" --report ") + tr("FILE") + QStringLiteral(" [--device ") +
+                   tr("SERIAL") + QStringLiteral("]\n\n");
+    text += wrapped(APPLICATION_NAME + QLatin1Char(' ') +
+                        tr("gathers the log of the PC, the log the phone application "
+                           "wrote on the phone and the log of the phone software "
+                           "updater, shows them in one window and exports them as a "
+                           "plain-text report for support staff."),
+                    0, 79);
+    text += QLatin1Char('\n') + tr("Options:") + QLatin1Char('\n');
+    for (const OptionRow& row : optionRows)
+        text += tableRow(optionsColumn(row), translate(row.description));
+    text += tableRow(QLatin1String(AppIdentity::firstTimeRunSwitch),
+                     tr("As the first argument: run the first-time-run wizard, which "
+                        "installs the phone application, before the window opens."));
+    text += QLatin1Char('\n') + tr("Exit status:") + QLatin1Char('\n');
+    for (const ExitRow& row : exitRows)
+        text += tableRow(QString::number(row.status), translate(row.meaning));
+    return text;
+}
+
+QString CCommandLine::versionText()
+{
+    return APPLICATION_NAME + QLatin1Char(' ') + QStringLiteral(DIAGNOVA_VERSION) +
+           QLatin1Char('\n');
+}

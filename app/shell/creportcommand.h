@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+
+class CSyncoraConnector;
+
+/** The report from the command line: gathers the three logs as a refresh of the window does
+ *  (the only connected phone, or the named one) and writes the report through the window's
+ *  own export into a file, without any window. Runs on the main thread of a
+ *  QCoreApplication; the device client's and the retrieval's threads come and go inside
+ *  run(). Messages go to the message stream (one line each), and a progress bar too when it
+ *  is a terminal; the stream is not owned. */
+class CReportCommand
+{
+    Q_DECLARE_TR_FUNCTIONS(CReportCommand)
+
+public:
+    /** The report into \a file (relative to the working folder) about the phone \a serial
+     *  (empty: the only connected one). */
+    CReportCommand(const QString& file, const QString& serial, std::FILE* messages = stderr);
+
+    /** Does it all; returns the exit status (ExitStatus). */
+    int run();
+
+private:
+    /** Why the report cannot go to the file, before anything is gathered; empty when it can. */
+    QString whyNotWritable() const;
+    /** Reads the device list and selects the phone to report on; the connector to gather the
+     *  phone's log through (null: none) and the status for a phone that is not there. */
+    CSyncoraConnector* choosePhone(CSyncoraConnector* connector, int* status, QString* why);
+    void message(const QString& text) const;
+
+    QString m_file;
+    QString m_serial;
+    std::FILE* m_messages;
+};

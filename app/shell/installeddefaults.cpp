@@ -1,0 +1,111 @@
+#include "app/shell/installeddefaults.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace InstalledDefaults {
+
+namespace {
+
+// The platform layer reads this file when the environment names none.
+constexpr char systemRegistryFile[] = "/etc/diagnova/registry.ini";
+// The common application data folder of the platform layer when the environment names none.
+constexpr char systemCommonAppData[] = "/var/lib";
+
+constexpr int MaxEntries = 1024;
+constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+
+bool isUnset(const char* variable)
+{
+    return qEnvironmentVariableIsEmpty(variable);
+}
+
+void setVariable(const char* variable, const QString& value)
+{
+    qputenv(variable, QFile::encodeName(value));
+}
+
+/** The substitute's own phones folder of the user, as it finds it without the variable. */
+QString userPhonesFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/diagnova-sim/phones");
+}
+
+} // namespace
+
+bool copyTree(const QString& source, const QString& target)
+{
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.isDir() || sourceInfo.isSymLink() || QFileInfo::exists(target))
+        return false;
+    const QString parent = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+
+    // A half-made copy never stands at the name: it is made beside it and renamed at the end.
+    QTemporaryDir work(parent + QStringLiteral("/.") + QFileInfo(target).fileName() +
+                       QStringLiteral("-XXXXXX"));
+    if (!work.isValid())
+        return false;
+    const QDir from(source);
+    const QDir to(work.path());
+    int entries = 0;
+    qint64 bytes = 0;
+    QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        if (++entries > MaxEntries)
+            return false;
+        const QString relative = from.relativeFilePath(entry.filePath());
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir()) {
+            if (!to.mkpath(relative))
+                return false;
+        } else if (entry.isFile()) {
+            bytes += entry.size();
+            if (bytes > MaxBytes || !to.mkpath(QFileInfo(relative).path()) ||
+                !QFile::copy(entry.filePath(), to.filePath(relative)))
+                return false;
+        }
+    }
+    if (!QDir().rename(work.path(), target))
+        return false;
+    work.setAutoRemove(false);
+    return true;
+}
+
+void apply(const QString& dataFolder)
+{
+    if (dataFolder.isEmpty())
+        return;
+    const QDir data(dataFolder);
+
+    const QString registry = data.filePath(QStringLiteral("registry.ini"));
+    if (isUnset("DIAGNOVA_REGISTRY_FILE") &&
+        !QFileInfo::exists(QLatin1String(systemRegistryFile)) && QFileInfo(registry).isFile())
+        setVariable("DIAGNOVA_REGISTRY_FILE", registry);
+
+    const QString demoPhones = data.filePath(QStringLiteral("demo/phones"));
+    const QString phones = userPhonesFolder();
+    if (isUnset("DIAGNOVA_SIM_PHONES") && !phones.isEmpty() && !QFileInfo::exists(phones) &&
+        QFileInfo(demoPhones).isDir() && !copyTree(demoPhones, phones))
+        std::fprintf(stderr, "diagnova: could not copy the demo phones to %s\n",
+                     QFile::encodeName(QDir::toNativeSeparators(phones)).constData());
+
+    const QString demoAppData = data.filePath(QStringLiteral("demo/appdata"));
+    const QDir common{QLatin1String(systemCommonAppData)};
+    if (isUnset("DIAGNOVA_COMMON_APPDATA") && !common.exists(QStringLiteral("Syncora")) &&
+        !common.exists(QStringLiteral("Trovane")) && QFileInfo(demoAppData).isDir())
+        setVariable("DIAGNOVA_COMMON_APPDATA", demoAppData);
+}
+
+} // namespace InstalledDefaults
