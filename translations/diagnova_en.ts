@@ -114,6 +114,14 @@
         <source>Try &apos;%1 --help&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>With --report: hide the personal details (the user&apos;s name and home folder, the machine&apos;s name, serial numbers and IMEIs, e-mail, MAC and IP addresses) behind placeholders such as [user] and [serial 1], as File &gt; Hide personal details in reports does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--hide-personal needs --report.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CDeviceSelectionComboBox</name>
