@@ -18,7 +18,7 @@ set(layers
     "resources=4" "tools=4"
     "app/base=5"
     "log=6" "twin=6" "device=6"
-    "log/sources=7" "log/export=7" "device/icons=7"
+    "log/sources=7" "log/privacy=7" "log/export=7" "device/icons=7"
     "log/processor=8"
     "install=9" "ui=9"
     "app/shell=10" "app=10"

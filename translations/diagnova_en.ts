@@ -114,6 +114,14 @@
         <source>Try &apos;%1 --help&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>With --report: hide the personal details (the user&apos;s name and home folder, the machine&apos;s name, serial numbers and IMEIs, e-mail, MAC and IP addresses) behind placeholders such as [user] and [serial 1], as File &gt; Hide personal details in reports does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--hide-personal needs --report.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CDeviceSelectionComboBox</name>
@@ -245,6 +253,14 @@
     </message>
     <message>
         <source>The help file %1 could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview report...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide personal details in reports</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -875,6 +891,25 @@
     </message>
     <message>
         <source>no phone is connected; the report %1 holds the PC and updater logs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CReportPreviewDialog</name>
+    <message>
+        <source>This is the report as it would be exported now. Your personal details are hidden: the marked places stand for them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This is the report as it would be exported now, with your personal details. To hide them, choose &lt;b&gt;Hide personal details in reports&lt;/b&gt; in the File menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

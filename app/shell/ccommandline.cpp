@@ -32,6 +32,12 @@ const OptionRow optionRows[] = {
      QT_TRANSLATE_NOOP("CCommandLine",
                        "With --report: the phone whose log to gather, by serial number. "
                        "Without it, the only connected phone.")},
+    {"hide-personal", nullptr, nullptr,
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "With --report: hide the personal details (the user's name and home "
+                       "folder, the machine's name, serial numbers and IMEIs, e-mail, MAC and "
+                       "IP addresses) behind placeholders such as [user] and [serial 1], as "
+                       "File > Hide personal details in reports does.")},
     {"help", "h", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "Show this help and exit.")},
     {"version", "v", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "Show the version and exit.")},
 };
@@ -172,6 +178,7 @@ CCommandLine::CCommandLine(const QStringList& arguments)
     m_help = parser.isSet(QStringLiteral("help"));
     m_version = parser.isSet(QStringLiteral("version"));
     m_report = parser.isSet(QStringLiteral("report"));
+    m_hidePersonal = parser.isSet(QStringLiteral("hide-personal"));
     const bool device = parser.isSet(QStringLiteral("device"));
     m_reportFile = parser.value(QStringLiteral("report"));
     m_deviceSerial = parser.value(QStringLiteral("device"));
@@ -186,6 +193,8 @@ CCommandLine::CCommandLine(const QStringList& arguments)
         m_error = tr("--device names more than one phone.");
     else if (device && !m_report)
         m_error = tr("--device needs --report.");
+    else if (m_hidePersonal && !m_report)
+        m_error = tr("--hide-personal needs --report.");
     else if (m_report && m_reportFile.isEmpty())
         m_error = tr("--report needs a file name.");
     else if (device && m_deviceSerial.isEmpty())
@@ -209,7 +218,7 @@ QString CCommandLine::helpText(const QString& program)
                    QLatin1String(AppIdentity::firstTimeRunSwitch) + QStringLiteral("]\n") +
                    QString(tr("Usage:").size() + 1, QLatin1Char(' ')) + program +
                    QStringLiteral(" --report ") + tr("FILE") + QStringLiteral(" [--device ") +
-                   tr("SERIAL") + QStringLiteral("]\n\n");
+                   tr("SERIAL") + QStringLiteral("] [--hide-personal]\n\n");
     text += wrapped(APPLICATION_NAME + QLatin1Char(' ') +
                         tr("gathers the log of the PC, the log the phone application "
                            "wrote on the phone and the log of the phone software "

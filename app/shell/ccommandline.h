@@ -56,6 +56,8 @@ public:
     QString reportFile() const { return m_reportFile; }
     /** The serial number named by --device; empty when none was. */
     QString deviceSerial() const { return m_deviceSerial; }
+    /** Whether --hide-personal asks the report to hide personal details. */
+    bool hidesPersonalDetails() const { return m_hidePersonal; }
     /** Whether the first argument is the first-time-run switch. */
     bool hasFirstTimeRunSwitch() const { return m_firstTimeRunSwitch; }
 
@@ -74,5 +76,6 @@ private:
     bool m_help = false;
     bool m_version = false;
     bool m_report = false;
+    bool m_hidePersonal = false;
     bool m_firstTimeRunSwitch = false;
 };

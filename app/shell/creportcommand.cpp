@@ -153,6 +153,7 @@ int CReportCommand::run()
 
     const QFileInfo target(m_file);
     processor->setExportFileName(target.fileName());
+    processor->setHidePersonalDetails(m_hidePersonal);
     if (!processor->exportToDirectory(target.absoluteDir())) {
         message(tr("cannot write the report to %1: writing it failed, and nothing changed "
                    "under its name.")

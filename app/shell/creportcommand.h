@@ -22,6 +22,10 @@ public:
      *  (empty: the only connected one). */
     CReportCommand(const QString& file, const QString& serial, std::FILE* messages = stderr);
 
+    /** With true the report hides the personal details, as the window's File > Hide personal
+     *  details in reports does; off by default. */
+    void setHidePersonalDetails(bool hide) { m_hidePersonal = hide; }
+
     /** Does it all; returns the exit status (ExitStatus). */
     int run();
 
@@ -36,4 +40,5 @@ private:
     QString m_file;
     QString m_serial;
     std::FILE* m_messages;
+    bool m_hidePersonal = false;
 };

@@ -63,6 +63,7 @@ int runCommand(const CCommandLine& commandLine)
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         CStartupSequence::registerTypes();
         CReportCommand command(commandLine.reportFile(), commandLine.deviceSerial());
+        command.setHidePersonalDetails(commandLine.hidesPersonalDetails());
         return command.run();
     }
     case CCommandLine::Action::Fail:

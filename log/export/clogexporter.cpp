@@ -4,8 +4,11 @@
 #include "log/clogitem.h"
 #include "log/clogsource.h"
 #include "log/export/clogexporthandler.h"
+#include "log/privacy/cpersonaldetailsmasker.h"
 
 #include <QTextStream>
+
+#include <optional>
 
 void CLogExporter::addSource(CLogSource* source)
 {
@@ -17,10 +20,23 @@ bool CLogExporter::write(QTextStream& stream)
     if (!m_handler)
         return false;
 
+    // One masker for the whole report, so that one phone reads the same in every log; it
+    // first learns what all the logs mark as personal.
+    std::optional<CPersonalDetailsMasker> masker;
+    if (m_hidePersonalDetails) {
+        masker.emplace();
+        for (CLogSource* source : std::as_const(m_sources)) {
+            const CLogContent* content = source->content();
+            if (content->isValid() && !content->isDocument())
+                masker->learnFrom(content->rootItem());
+        }
+    }
+
     m_handler->writeHeader(stream);
     for (CLogSource* source : std::as_const(m_sources))
-        writeLogBlock(stream, *source->content());
+        writeLogBlock(stream, *source->content(), masker ? &*masker : nullptr);
     m_handler->writeFooter(stream);
+    m_lastPlaceholders = masker ? masker->placeholders() : QStringList();
     // The stream may buffer: only what reached the device counts as written.
     stream.flush();
     return stream.status() == QTextStream::Ok;
@@ -30,29 +46,34 @@ bool CLogExporter::writeLog(QTextStream& stream, const CLogContent& content)
 {
     if (!m_handler)
         return false;
-    writeLogBlock(stream, content);
+    // A log copied from a view is what the view shows: the real values.
+    writeLogBlock(stream, content, nullptr);
     stream.flush();
     return stream.status() == QTextStream::Ok;
 }
 
-void CLogExporter::writeLogBlock(QTextStream& stream, const CLogContent& content)
+void CLogExporter::writeLogBlock(QTextStream& stream, const CLogContent& content,
+                                 CPersonalDetailsMasker* masker)
 {
-    const QString name = content.name();
+    auto shown = [masker](const QString& text) { return masker ? masker->mask(text) : text; };
+    const QString name = shown(content.name());
     m_handler->beginLog(stream, name);
     if (content.isValid()) {
         if (content.isDocument()) {
             if (content.document())
-                m_handler->writeDocument(stream, *content.document());
+                m_handler->writeDocument(stream, shown(*content.document()));
         } else if (content.rootItem()) {
-            exportTree(stream, content.rootItem());
+            exportTree(stream, content.rootItem(), masker);
         }
     } else {
-        m_handler->writeError(stream, content.statusTitle(), content.statusDescription());
+        m_handler->writeError(stream, shown(content.statusTitle()),
+                              shown(content.statusDescription()));
     }
     m_handler->endLog(stream, name);
 }
 
-void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root)
+void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root,
+                              CPersonalDetailsMasker* masker)
 {
     // An explicit stack instead of recursion: a tree may be deeper than the call stack.
     struct Frame
@@ -63,13 +84,18 @@ void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root)
     };
     QList<Frame> open;
     auto enter = [&](const CLogItem* node, bool isTop) {
-        if (node->hasValue())
-            m_handler->writeItem(stream, node->name(), node->value());
+        if (node->hasValue()) {
+            if (masker)
+                m_handler->writeItem(stream, masker->mask(node->name()),
+                                     masker->maskValue(node->name(), node->value()));
+            else
+                m_handler->writeItem(stream, node->name(), node->value());
+        }
         QList<CLogItem*> children = node->children();
         if (children.isEmpty())
             return;
         if (!isTop)
-            m_handler->beginSection(stream, node->name());
+            m_handler->beginSection(stream, masker ? masker->mask(node->name()) : node->name());
         open.append(Frame{node, std::move(children), 0});
     };
     enter(root, true);
@@ -83,6 +109,6 @@ void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root)
         const CLogItem* node = frame.node;
         open.removeLast();
         if (node != root)
-            m_handler->endSection(stream, node->name());
+            m_handler->endSection(stream, masker ? masker->mask(node->name()) : node->name());
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 class CLogContent;
 class CLogExportHandler;
 class CLogItem;
 class CLogSource;
+class CPersonalDetailsMasker;
 class QTextStream;
 
 /** Writes the report of all logs: walks the sources in the order they were added and drives
@@ -27,14 +29,29 @@ public:
      *  run while a retrieval writes the contents. */
     bool write(QTextStream& stream);
     /** Writes the block of one log as the report holds it (its banner, then its payload or
-     *  its status), without the report's header; true when the stream reports no error. */
+     *  its status), without the report's header; true when the stream reports no error. It
+     *  never hides personal details: a log copied from a view holds what the view shows. */
     bool writeLog(QTextStream& stream, const CLogContent& content);
 
+    /** With true every later report hides the personal details of all logs behind
+     *  placeholders that stay the same within one report; off by default. */
+    void setHidePersonalDetails(bool hide) { m_hidePersonalDetails = hide; }
+    bool hidesPersonalDetails() const { return m_hidePersonalDetails; }
+    /** The placeholders the last report put in place of personal details, in the order of
+     *  their first appearance; empty when it hid nothing. */
+    QStringList lastPlaceholders() const { return m_lastPlaceholders; }
+
 private:
-    void writeLogBlock(QTextStream& stream, const CLogContent& content);
-    /** Writes the root's items and the sections below it; the root itself opens no section. */
-    void exportTree(QTextStream& stream, const CLogItem* root);
+    /** Writes one log's banner and its payload or status; with a masker every text is written
+     *  masked. */
+    void writeLogBlock(QTextStream& stream, const CLogContent& content,
+                       CPersonalDetailsMasker* masker);
+    /** Writes the root's items and the sections below it; the root itself opens no section.
+     *  With a masker every name and value is written masked. */
+    void exportTree(QTextStream& stream, const CLogItem* root, CPersonalDetailsMasker* masker);
 
     CLogExportHandler* m_handler = nullptr;
     QList<CLogSource*> m_sources;
+    bool m_hidePersonalDetails = false;
+    QStringList m_lastPlaceholders;
 };

@@ -5,6 +5,7 @@
 #include "log/clogitem.h"
 #include "log/clogsource.h"
 #include "log/export/striptags.h"
+#include "log/privacy/cpersonaldetailsmasker.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -88,19 +89,29 @@ bool CLogPrinter::print()
     if (!m_painter.begin(this) || !m_painter.isActive())
         return false;
     m_pageNumber = 1;
+    // One masker for the whole job, so that one phone reads the same on every page.
+    if (m_hidePersonalDetails) {
+        m_masker = std::make_unique<CPersonalDetailsMasker>();
+        for (CLogSource* source : std::as_const(m_sources)) {
+            const CLogContent* content = source->content();
+            if (content->isValid() && !content->isDocument())
+                m_masker->learnFrom(content->rootItem());
+        }
+    }
     bool first = true;
     for (CLogSource* source : std::as_const(m_sources)) {
         CLogContent* content = source->content();
-        m_logName = content->name();
+        m_logName = printedText(content->name());
         printPageFrame(!first);
         first = false;
         if (!content->isValid()) {
             m_painter.setFont(errorFont());
-            printError(content->statusTitle(), content->statusDescription());
+            printError(printedText(content->statusTitle()),
+                       printedText(content->statusDescription()));
         } else if (content->isDocument()) {
             m_painter.setFont(documentFont());
             if (content->document())
-                printText(*content->document(), 0);
+                printText(printedText(*content->document()), 0);
         } else {
             m_painter.setFont(itemFont());
             if (content->rootItem())
@@ -108,7 +119,13 @@ bool CLogPrinter::print()
         }
     }
     m_painter.end();
+    m_masker.reset();
     return true;
+}
+
+QString CLogPrinter::printedText(const QString& text)
+{
+    return m_masker ? m_masker->mask(text) : text;
 }
 
 void CLogPrinter::printPageFrame(bool newPage)
@@ -283,12 +300,15 @@ void CLogPrinter::printItem(CLogItem* root, int rootDepth, bool isTop)
             QFont font = m_painter.font();
             font.setWeight(QFont::Bold);
             m_painter.setFont(font);
-            printText(current.node->name(), nameIndent);
+            printText(printedText(current.node->name()), nameIndent);
             font.setWeight(QFont::Normal);
             m_painter.setFont(font);
-            if (current.node->hasValue())
-                printText(current.node->value().section(QLatin1Char('\n'), 0, 0), valueIndent);
-            else
+            if (current.node->hasValue()) {
+                const QString value =
+                    m_masker ? m_masker->maskValue(current.node->name(), current.node->value())
+                             : current.node->value();
+                printText(value.section(QLatin1Char('\n'), 0, 0), valueIndent);
+            } else
                 printLine(QString(), 0);
             childDepth = current.depth + 1;
         }

@@ -7,8 +7,11 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 class CLogItem;
 class CLogSource;
+class CPersonalDetailsMasker;
 
 /** Prints the three logs: every log on pages of its own, each page framed with a header band
  *  of the program's name, the log's name and the page number; item trees as indented bold
@@ -25,6 +28,11 @@ public:
 
     /** Prints every source's log; false when painting on the printer cannot begin. */
     bool print();
+
+    /** With true every later printout hides the personal details of all logs, as the report
+     *  does; off by default. */
+    void setHidePersonalDetails(bool hide) { m_hidePersonalDetails = hide; }
+    bool hidesPersonalDetails() const { return m_hidePersonalDetails; }
 
     /** The fonts of the page parts. */
     static QFont applicationNameFont();
@@ -44,6 +52,8 @@ private:
     void printText(const QString& text, int indent);
     void printError(const QString& title, const QString& description);
     void printItem(CLogItem* node, int depth, bool isTop);
+    /** \a text as printed: masked while a print job hides personal details. */
+    QString printedText(const QString& text);
 
     QPainter m_painter;
     QList<CLogSource*> m_sources;
@@ -51,4 +61,7 @@ private:
     int m_lineOffset = 0;
     QString m_logName;
     int m_pageNumber = 1;
+    bool m_hidePersonalDetails = false;
+    // Lives for one print job that hides personal details.
+    std::unique_ptr<CPersonalDetailsMasker> m_masker;
 };

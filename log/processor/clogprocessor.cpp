@@ -37,6 +37,7 @@ void CLogProcessor::setExporter(CLogExporter* exporter)
     m_exporter = exporter;
     if (!m_exporter)
         return;
+    m_exporter->setHidePersonalDetails(m_hidePersonalDetails);
     for (CLogSource* source : std::as_const(m_sources))
         m_exporter->addSource(source);
 }
@@ -175,6 +176,18 @@ bool CLogProcessor::writeExport(QTextStream& stream)
     if (!m_exporter)
         return false;
     return m_exporter->write(stream);
+}
+
+void CLogProcessor::setHidePersonalDetails(bool hide)
+{
+    m_hidePersonalDetails = hide;
+    if (m_exporter)
+        m_exporter->setHidePersonalDetails(hide);
+}
+
+QStringList CLogProcessor::lastReportPlaceholders() const
+{
+    return m_exporter ? m_exporter->lastPlaceholders() : QStringList();
 }
 
 bool CLogProcessor::exportToDirectory(const QDir& directory)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 class CLogExporter;
 class CLogRetrievalThread;
@@ -54,6 +55,14 @@ public:
      *  its content. False when the file cannot be opened or writing it fails. */
     virtual bool exportToDirectory(const QDir& directory);
 
+    /** With true every later report (export, drag export, written stream) hides the personal
+     *  details of all logs; off by default. Holds for an exporter set later, too. */
+    void setHidePersonalDetails(bool hide);
+    bool hidesPersonalDetails() const { return m_hidePersonalDetails; }
+    /** The placeholders the last report put in place of personal details, in the order of
+     *  their first appearance. */
+    QStringList lastReportPlaceholders() const;
+
 Q_SIGNALS:
     void actionTitleChanged(const QString& sActionTitle);
 
@@ -83,4 +92,5 @@ private:
     bool m_waitAborted = false;
     CLogExporter* m_exporter = nullptr;
     QString m_exportFileName;
+    bool m_hidePersonalDetails = false;
 };

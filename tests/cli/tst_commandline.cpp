@@ -95,11 +95,44 @@ private Q_SLOTS:
             QCOMPARE(commandLine.deviceSerial(), serial);
     }
 
+    void hidePersonal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<CCommandLine::Action>("action");
+        QTest::addColumn<bool>("hide");
+
+        using A = CCommandLine::Action;
+        QTest::newRow("report, hidden")
+            << QStringList{"--report", "x", "--hide-personal"} << A::WriteReport << true;
+        QTest::newRow("hidden before the report")
+            << QStringList{"--hide-personal", "--device", "1", "--report", "x"} << A::WriteReport
+            << true;
+        QTest::newRow("report, shown") << QStringList{"--report", "x"} << A::WriteReport << false;
+        QTest::newRow("hidden without report") << QStringList{"--hide-personal"} << A::Fail << true;
+        QTest::newRow("hidden with a value")
+            << QStringList{"--report", "x", "--hide-personal=yes"} << A::Fail << false;
+    }
+
+    void hidePersonal()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(CCommandLine::Action, action);
+        QFETCH(bool, hide);
+
+        arguments.prepend(QStringLiteral("diagnova"));
+        const CCommandLine commandLine(arguments);
+        QCOMPARE(commandLine.action(), action);
+        if (action == CCommandLine::Action::WriteReport)
+            QCOMPARE(commandLine.hidesPersonalDetails(), hide);
+        else
+            QVERIFY(!commandLine.errorText().isEmpty());
+    }
+
     void helpNamesEveryOptionAndExitStatus()
     {
         const QString help = CCommandLine::helpText(QStringLiteral("diagnova"));
-        for (const char* option :
-             {"--report FILE", "--device SERIAL", "-h, --help", "-v, --version", "-firsttimerun"})
+        for (const char* option : {"--report FILE", "--device SERIAL", "--hide-personal",
+                                   "-h, --help", "-v, --version", "-firsttimerun"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         // The window system's options are accepted but not offered.
         QVERIFY(!help.contains(QLatin1String("platform")));

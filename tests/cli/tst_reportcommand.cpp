@@ -226,6 +226,24 @@ private Q_SLOTS:
         QVERIFY(!report.contains(notConnected));
     }
 
+    void hidesPersonalDetailsOnRequest()
+    {
+        QVERIFY(m_phones->plugCopy(QStringLiteral("ada-t900"), demoPhone("ada-t900")));
+        const QString file = folder("out/hidden.txt");
+        const Run run = runProgram({"--report", file, "--hide-personal"});
+        QCOMPARE(run.status, ExitStatus::Ok);
+        QCOMPARE(run.err, QByteArray());
+        const QString report = readText(file);
+        QVERIFY(report.contains(adaLogText));
+        QVERIFY(report.contains(QLatin1String("Serial number: [serial 1]")));
+        QVERIFY(!report.contains(adaSerial));
+        QVERIFY(!report.contains(m_homeFolder->path()));
+        // Without the option the report holds the real values.
+        const Run shown = runProgram({"--report", folder("out/shown.txt")});
+        QCOMPARE(shown.status, ExitStatus::Ok);
+        QVERIFY(readText(folder("out/shown.txt")).contains(adaSerial));
+    }
+
     void phoneNotChosen_data()
     {
         QTest::addColumn<QStringList>("phones");

@@ -387,10 +387,28 @@ private Q_SLOTS:
         const QString exported = QString::fromUtf8(report.readAll());
         QVERIFY(exported.contains(QLatin1String("V 21.0.045, 14-03-2007")));
 
+        // File > Hide personal details in reports, then File > Export again: the report goes
+        // under the name without the serial, and holds neither the serial nor the home folder.
         program.click(file);
         QTest::qWait(300);
-        // File > Exit.
-        program.click(main.geometry.topLeft() + QPoint(200, 155));
+        program.click(main.geometry.topLeft() + QPoint(233, 166));
+        QTest::qWait(300);
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(233, 106));
+        QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
+        program.key(program.window(400), QStringLiteral("Return"));
+        QFile hidden(home.path() + QStringLiteral("/Desktop/diagnova_log_pc.txt"));
+        QVERIFY(hidden.open(QIODevice::ReadOnly));
+        const QString hiddenReport = QString::fromUtf8(hidden.readAll());
+        QVERIFY(hiddenReport.contains(QLatin1String("Serial number: [serial 1]")));
+        QVERIFY(!hiddenReport.contains(demoSerial));
+        QVERIFY(!hiddenReport.contains(home.path()));
+
+        program.click(file);
+        QTest::qWait(300);
+        // File > Exit, below the report's preview and privacy entries.
+        program.click(main.geometry.topLeft() + QPoint(200, 195));
         QCOMPARE(program.waitForExit(), 0);
 
         // The same logs written here: the program exported what it gathered and showed.

@@ -185,5 +185,11 @@ int main(int argc, char** argv)
     if (!comparePaired("PC-sized tree", treeProcessor, dir) ||
         !comparePaired("10 MB document", documentProcessor, dir))
         return 1;
+    // The same reports with the personal details hidden: the masker reads every text once more.
+    treeProcessor.setHidePersonalDetails(true);
+    documentProcessor.setHidePersonalDetails(true);
+    if (!comparePaired("tree, hidden", treeProcessor, dir) ||
+        !comparePaired("document, hidden", documentProcessor, dir))
+        return 1;
     return 0;
 }

@@ -11,6 +11,8 @@
 //                                              substitute middleware's environment)
 //   diagnova-ui-demo drag                      drag export object, enabled and disabled
 //   diagnova-ui-demo about | text              the dialogs
+//   diagnova-ui-demo preview [shown]           the report preview of this machine's PC log,
+//                                              personal details hidden (or shown)
 
 #include "app/base/appfonts.h"
 #include "app/base/appidentity.h"
@@ -20,6 +22,8 @@
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
+#include "log/export/clogexporter.h"
+#include "log/export/cplaintextlogexporthandler.h"
 #include "log/logstatus.h"
 #include "log/sources/mobile/cmclogsource.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
@@ -29,6 +33,7 @@
 #include "ui/controls/cdragexportobject.h"
 #include "ui/device/cdeviceselectioncombobox.h"
 #include "ui/dialogs/caboutdialog.h"
+#include "ui/dialogs/creportpreviewdialog.h"
 #include "ui/dialogs/ctextdisplaydialog.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
@@ -36,6 +41,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
@@ -201,7 +207,26 @@ int main(int argc, char* argv[])
         dialog.exec();
         return 0;
     }
+    if (mode == QLatin1String("preview")) {
+        const bool hide = argc < 3 || QLatin1String(argv[2]) != QLatin1String("shown");
+        CWindowsEnvLogSource source;
+        source.retrieve();
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        exporter.addSource(&source);
+        exporter.setHidePersonalDetails(hide);
+        QString report;
+        {
+            QTextStream stream(&report);
+            exporter.write(stream);
+        }
+        CReportPreviewDialog dialog(report, exporter.lastPlaceholders(), hide, nullptr);
+        dialog.centerWindow();
+        dialog.exec();
+        return 0;
+    }
     std::fprintf(stderr, "usage: diagnova-ui-demo phone <log.xml>|pc|document|status|devices|"
-                         "drag|about|text\n");
+                         "drag|about|text|preview\n");
     return 2;
 }

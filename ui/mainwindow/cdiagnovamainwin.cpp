@@ -14,6 +14,7 @@
 #include "ui/device/cdeviceselectioncombobox.h"
 #include "ui/device/deviceactions.h"
 #include "ui/dialogs/caboutdialog.h"
+#include "ui/dialogs/creportpreviewdialog.h"
 #include "ui/dialogs/ctextdisplaydialog.h"
 #include "ui/find/cfindbar.h"
 #include "ui/mainwindow/exportfilename.h"
@@ -31,14 +32,19 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QReadWriteLock>
 #include <QSettings>
 #include <QSizeGrip>
+#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace {
+
+// The settings key of File > Hide personal details in reports.
+const char* const hidePersonalDetailsKey = "hidePersonalDetails";
 
 /** A label that shows \a path scaled over its whole area, on the bars' dark colour. */
 QLabel* createBar(QWidget* parent, const QString& path, QSizePolicy::Policy horizontal,
@@ -54,6 +60,25 @@ QLabel* createBar(QWidget* parent, const QString& path, QSizePolicy::Policy hori
     bar->setPalette(palette);
     bar->setAutoFillBackground(true);
     return bar;
+}
+
+/** A small box, ticked when \a checked: the menu style draws an action's icon but no check
+ *  mark, so a checkable entry shows its state this way. */
+QIcon checkBoxIcon(bool checked)
+{
+    QPixmap pixmap(13, 13);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(225, 225, 220), 1));
+    painter.drawRect(QRectF(0.5, 0.5, 12, 12));
+    if (checked) {
+        painter.setPen(QPen(QColor(255, 255, 255), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tick[] = {{3, 6.5}, {5.5, 9.5}, {10, 3.5}};
+        painter.drawPolyline(tick, 3);
+    }
+    painter.end();
+    return QIcon(pixmap);
 }
 
 QIcon twoStateIcon(const QString& normal, const QString& disabled)
@@ -233,6 +258,7 @@ void CDiagnovaMainWin::createMenuBar()
     file->addAction(m_installAction);
     file->addAction(m_exportAction);
     file->addAction(m_printAction);
+    addReportPrivacyEntries(file);
     file->addSeparator();
     file->addAction(tr("Exit"), this, &QWidget::close);
 
@@ -297,6 +323,13 @@ void CDiagnovaMainWin::setLogProcessor(CLogProcessor* processor)
 {
     m_processor = processor;
     m_dragExport->setLogProcessor(processor);
+    applyHidePersonalDetails();
+}
+
+void CDiagnovaMainWin::setLogPrinter(CLogPrinter* printer)
+{
+    m_printer = printer;
+    applyHidePersonalDetails();
 }
 
 void CDiagnovaMainWin::setDeviceIconProvider(CDeviceIconAsyncProvider* provider)
@@ -373,7 +406,7 @@ void CDiagnovaMainWin::setSelectedDevice(CSyncoraDeviceSelection Selection)
     if (outcome.showNotConnected)
         m_mcView->updateView(false);
     if (m_processor)
-        m_processor->setExportFileName(m_state.exportFileName());
+        m_processor->setExportFileName(reportFileName());
     m_installAction->setEnabled(outcome.installEnabled);
     if (outcome.refresh)
         refreshLogs(current);
@@ -470,7 +503,7 @@ void CDiagnovaMainWin::exportLogs()
 {
     QCoreApplication::processEvents();
     const QDir directory = ExportFileName::exportDirectory(QDir::home());
-    const QString name = m_state.exportFileName();
+    const QString name = reportFileName();
     // Before the first selection there is no name: the export fails as any other would.
     const bool saved = m_processor && !name.isEmpty() && m_processor->exportToDirectory(directory);
     if (saved) {
@@ -586,4 +619,64 @@ void CDiagnovaMainWin::requestDeviceSelection(QAction* pAction)
 void CDiagnovaMainWin::setDeviceIcon(QPixmap Icon)
 {
     setLabelPixmap(m_devicePicture, Icon);
+}
+
+void CDiagnovaMainWin::addReportPrivacyEntries(QMenu* file)
+{
+    m_previewAction =
+        file->addAction(tr("Preview report..."), this, &CDiagnovaMainWin::previewReport);
+    m_hidePersonalAction = file->addAction(tr("Hide personal details in reports"));
+    m_hidePersonalAction->setCheckable(true);
+    const bool hide = QSettings().value(QLatin1String(hidePersonalDetailsKey), false).toBool();
+    m_hidePersonalAction->setChecked(hide);
+    m_hidePersonalAction->setIcon(checkBoxIcon(hide));
+    connect(m_hidePersonalAction, &QAction::toggled, this,
+            &CDiagnovaMainWin::setHidePersonalDetails);
+}
+
+void CDiagnovaMainWin::setHidePersonalDetails(bool bHide)
+{
+    if (m_hidePersonalAction->isChecked() != bHide)
+        m_hidePersonalAction->setChecked(bHide);
+    m_hidePersonalAction->setIcon(checkBoxIcon(bHide));
+    QSettings().setValue(QLatin1String(hidePersonalDetailsKey), bHide);
+    applyHidePersonalDetails();
+    // Before the first selection there is no name to change.
+    if (m_processor && !m_state.exportFileName().isEmpty())
+        m_processor->setExportFileName(reportFileName());
+}
+
+void CDiagnovaMainWin::applyHidePersonalDetails()
+{
+    const bool hide = m_hidePersonalAction->isChecked();
+    if (m_processor)
+        m_processor->setHidePersonalDetails(hide);
+    if (m_printer)
+        m_printer->setHidePersonalDetails(hide);
+}
+
+QString CDiagnovaMainWin::reportFileName() const
+{
+    const QString name = m_state.exportFileName();
+    // The attachment's name reaches support staff too.
+    if (m_hidePersonalAction->isChecked() && !name.isEmpty())
+        return ExportFileName::forSerial(QString());
+    return name;
+}
+
+void CDiagnovaMainWin::previewReport()
+{
+    QCoreApplication::processEvents();
+    if (!m_processor)
+        return;
+    QString report;
+    {
+        QTextStream stream(&report);
+        m_processor->writeExport(stream);
+    }
+    CReportPreviewDialog dialog(report, m_processor->lastReportPlaceholders(),
+                                m_processor->hidesPersonalDetails(), this);
+    dialog.centerWindow();
+    if (dialog.exec())
+        exportLogs();
 }

@@ -46,7 +46,7 @@ public:
     void setUpdexLogContent(CLogContent* content);
     void setLogProcessor(CLogProcessor* processor);
     void setSisInstaller(CDiagnovaSisInstaller* installer) { m_installer = installer; }
-    void setLogPrinter(CLogPrinter* printer) { m_printer = printer; }
+    void setLogPrinter(CLogPrinter* printer);
     void setDeviceIconProvider(CDeviceIconAsyncProvider* provider);
 
     QSize minimumSizeHint() const override;
@@ -68,6 +68,11 @@ public:
     QAction* printAction() const { return m_printAction; }
     QAction* installAction() const { return m_installAction; }
     QPushButton* exportButton() const { return m_exportButton; }
+    QAction* previewAction() const { return m_previewAction; }
+    QAction* hidePersonalDetailsAction() const { return m_hidePersonalAction; }
+    /** The name export and drag export give the report now: without the phone's serial while
+     *  personal details are hidden; empty before the first selection. */
+    QString reportFileName() const;
     CFindBar* findBar() const { return m_findBar; }
 
 Q_SIGNALS:
@@ -94,6 +99,11 @@ public Q_SLOTS:
     void installSisPackage();
     void printLogs();
     void updateLogViews();
+    /** Shows the report as export would write it now; its Export button exports. */
+    void previewReport();
+    /** Hides (or shows) personal details in every later export, print and drag export, and
+     *  remembers the choice in the settings. */
+    void setHidePersonalDetails(bool bHide);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,6 +113,10 @@ private:
     QWidget* createBottomBar(QWidget* parent);
     QPushButton* createViewButton(const QString& text);
     void createMenuBar();
+    /** "Preview report..." and the checkable "Hide personal details in reports". */
+    void addReportPrivacyEntries(QMenu* file);
+    /** Hands the setting of the menu entry to the processor and the printer. */
+    void applyHidePersonalDetails();
     /** The find bar in the strip below the views, hidden, and its keys: Ctrl+F opens it, F3
      *  and Shift+F3 go on in the view shown. */
     void createFindBar(QWidget* bottomBar);
@@ -136,6 +150,8 @@ private:
     QAction* m_exportAction = nullptr;
     QAction* m_printAction = nullptr;
     QAction* m_installAction = nullptr;
+    QAction* m_previewAction = nullptr;
+    QAction* m_hidePersonalAction = nullptr;
     CFindBar* m_findBar = nullptr;
     CRefreshState m_state;
     bool m_firstShow = true;
