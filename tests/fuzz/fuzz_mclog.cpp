@@ -1,5 +1,6 @@
 // The device XML log, as the phone delivers it, read into an item tree.
 
+#include "app/base/xmlentitybudget.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/mobile/cmclogsource.h"
@@ -15,9 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const QByteArray document = FuzzSupport::bytes(data, size);
     CLogContent content(true, QStringLiteral("Mobile device log"));
     CMcLogSource::CMcLogXmlHandler handler(&content);
-    const bool accepted = handler.parse(FuzzSupport::bytes(data, size));
+    const bool accepted = handler.parse(document);
     FuzzSupport::check(accepted || !handler.errorString().isEmpty(), "a refused log says why");
 
     // Every node the views would show is reachable and readable; walked without recursion,
@@ -33,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const CLogItem* child : children)
             pending.append(child);
     }
-    FuzzSupport::check(textSize >= 0, "the tree's texts are readable");
+    // Names and values come from the log's own characters and what its entities may add.
+    FuzzSupport::check(textSize <= document.size() + XmlEntityBudget::budgetFor(document),
+                       "entities stay within their budget");
     return 0;
 }
