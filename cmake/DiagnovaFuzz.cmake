@@ -18,3 +18,7 @@ set(diagnova_fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=
 target_compile_options(diagnova_options INTERFACE
     -fsanitize=fuzzer-no-link ${diagnova_fuzz_sanitizers} -fno-omit-frame-pointer)
 target_link_options(diagnova_options INTERFACE ${diagnova_fuzz_sanitizers})
+# clang leaves the sanitizer runtimes to the executable, so a shared library (the substitute
+# middleware, the test stubs) may not insist that every symbol be defined when it is linked.
+target_link_options(diagnova_options INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-z,undefs>)
