@@ -1,6 +1,7 @@
 #include "device/icons/suiteconfiguration.h"
 
 #include "app/base/filesafety.h"
+#include "app/base/xmlentitybudget.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,8 @@ QString SuiteConfiguration::deviceFolderOf(const QByteArray& xml)
     QString found;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD && !XmlEntityBudget::fits(reader, xml))
+            return QString();
         if (token == QXmlStreamReader::StartElement) {
             if (++depth > MaxDepth)
                 return QString();
@@ -162,6 +165,8 @@ QString SuiteConfiguration::iconFileNameOf(const QByteArray& xml)
     bool foundOne = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD && !XmlEntityBudget::fits(reader, xml))
+            return QString();
         if (token == QXmlStreamReader::StartElement) {
             if (++depth > MaxDepth)
                 return QString();

@@ -7,8 +7,10 @@
  *  the per-device file names the folder on the phone, the per-model file the icon file. */
 namespace SuiteConfiguration {
 
-/** Suite files larger than this are not read; real ones are a few kilobytes. */
-constexpr qint64 MaxFileSize = 1024 * 1024;
+/** Suite files larger than this are not read; real ones are a few kilobytes. The stream reader
+ *  compares every attribute of a start tag with every other, so the limit also bounds that
+ *  time (a megabyte of attributes took it half a minute). */
+constexpr qint64 MaxFileSize = 64 * 1024;
 
 /** "Conf_CO" + serial + ".xml", else "ConfSTmp" + serial + ".xml" in \a directory: the phone
  *  folder its suite settings name. Empty when the serial is no safe file name part, no file
@@ -29,10 +31,11 @@ QString folderOfFileValue(const QString& xval);
  *  folder. */
 bool isPlainPhonePath(const QString& folder, const QString& fileName);
 
-/** The folder named in a per-device file's \a xml; empty when it names none or cannot be
- *  parsed. */
+/** The folder named in a per-device file's \a xml; empty when it names none, cannot be
+ *  parsed or declares entities beyond XmlEntityBudget. */
 QString deviceFolderOf(const QByteArray& xml);
-/** The icon file named in a per-model file's \a xml; empty when none. */
+/** The icon file named in a per-model file's \a xml; empty when none, or as for
+ *  deviceFolderOf. */
 QString iconFileNameOf(const QByteArray& xml);
 
 } // namespace SuiteConfiguration

@@ -1,6 +1,7 @@
 #include "log/sources/mobile/cmclogsource.h"
 
 #include "app/base/filesafety.h"
+#include "app/base/xmlentitybudget.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
@@ -119,6 +120,12 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
         }
         case QXmlStreamReader::Characters:
             accepted = characters(reader.text().toString());
+            break;
+        case QXmlStreamReader::DTD:
+            // Before any content: entities that would blow the log up are refused here.
+            if (!XmlEntityBudget::fits(reader, document))
+                return refuse(QStringLiteral("entities that expand beyond %1 characters")
+                                  .arg(XmlEntityBudget::budgetFor(document)));
             break;
         case QXmlStreamReader::EndDocument:
             if (!endDocument()) {

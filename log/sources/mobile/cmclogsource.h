@@ -37,7 +37,8 @@ public:
         /** Reads \a document with a stream reader that calls the four callbacks below. True
          *  when the document is well-formed, within the limits and endDocument() accepts it.
          *  The limits: at most 64 MiB, 256 levels of elements, start tags of at most 64 KiB
-         *  and 256 attributes; the reader's limit on entity expansion stays in force. */
+         *  and 256 attributes; the reader's limit on entity expansion stays in force, and the
+         *  entities a DTD declares may add no more than XmlEntityBudget allows. */
         bool parse(const QByteArray& document);
         /** Why the last parse failed. */
         QString errorString() const { return m_errorString; }

@@ -1,11 +1,11 @@
 #include "log/sources/updater/cupdexlogsource.h"
 
 #include "app/base/csleeper.h"
+#include "app/base/filesafety.h"
 #include "log/clogcontent.h"
 #include "log/logstatus.h"
 #include "log/sources/files/findnewestfile.h"
 #include "log/sources/files/shellfolderpath.h"
-#include "app/base/filesafety.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +19,9 @@ const QString servolaLogPattern = QStringLiteral("*.log");
 const QString bannerRule = QStringLiteral("----------");
 constexpr int pauseBetweenFiles = 1000;
 
-// Copies the file under its banner; a file that does not open adds nothing.
-bool appendFile(QTextStream& out, const QString& path, bool separated)
+} // namespace
+
+bool CUpdexLogSource::appendLogFile(QTextStream& out, const QString& path, bool separated)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -34,8 +35,6 @@ bool appendFile(QTextStream& out, const QString& path, bool separated)
     out << QString::fromLatin1(file.readAll()) << '\n';
     return true;
 }
-
-} // namespace
 
 CUpdexLogSource::CUpdexLogSource()
     : CLogSource(CProgressReporter::tr("Updex log"), false)
@@ -57,14 +56,14 @@ void CUpdexLogSource::retrieve()
         // The temporary folder is shared: only the user's own file is taken.
         const QString flashLog = QDir::temp().filePath(flashLogName);
         if (FileSafety::isUserFile(flashLog))
-            appendFile(out, flashLog, false);
+            appendLogFile(out, flashLog, false);
         setStep(1);
 
         waitProcessingEvents(pauseBetweenFiles);
 
         const QString servolaLog = findLatestServolaLog();
         if (!servolaLog.isEmpty())
-            appendFile(out, servolaLog, true);
+            appendLogFile(out, servolaLog, true);
     }
 
     if (!text->isEmpty()) {

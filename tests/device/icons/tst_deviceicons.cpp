@@ -134,6 +134,12 @@ QByteArray perModelFile(const QString& icon)
         .toUtf8();
 }
 
+/** A document type declaration with the entity "e" of 4000 characters. */
+QByteArray amplifiedEntity()
+{
+    return "<!DOCTYPE C [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
+}
+
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -162,6 +168,7 @@ private Q_SLOTS:
     void iconFileName_data();
     void iconFileName();
     void temporaryFileFallback();
+    void largeFilesNotRead();
     void unsafeNamesReadNothing();
     void plainPhonePath_data();
     void plainPhonePath();
@@ -402,6 +409,18 @@ void TestDeviceIcons::deviceFolder_data()
     deep += QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
     deep += "</XVal></Ext></Service></C>";
     QTest::newRow("deeply nested") << deep << "";
+    QTest::newRow("an entity names a folder step")
+        << QByteArray(
+               "<!DOCTYPE C [<!ENTITY d \"Data\">]><C><Service><Name>Syncora-Settings</Name>"
+               "<Ext><XNam>SuiteConf</XNam><XVal>File=C:\\&d;\\x.y</XVal></Ext></Service></C>")
+        << "C:\\Data";
+    // 8 KB that the reader would turn into millions of characters.
+    QTest::newRow("an entity named too often")
+        << QByteArray(amplifiedEntity() +
+                      "<C><Service><Name>Syncora-Settings</Name><Ext><XNam>SuiteConf</XNam>"
+                      "<XVal>File=C:\\D\\x.y" +
+                      QByteArray("&e;").repeated(1400) + "</XVal></Ext></Service></C>")
+        << "";
 }
 
 void TestDeviceIcons::deviceFolder()
@@ -428,6 +447,10 @@ void TestDeviceIcons::iconFileName_data()
                       "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
                       "<S><Phone><Property Name=\"DEV\" Value=\"&d;&d;&d;&d;\"/></Phone></S>")
         << "";
+    QTest::newRow("an entity named too often")
+        << QByteArray(amplifiedEntity() + "<S><Phone><Property Name=\"DEV\" Value=\"x.ico" +
+                      QByteArray("&e;").repeated(1400) + "\"/></Phone></S>")
+        << "";
 }
 
 void TestDeviceIcons::iconFileName()
@@ -449,6 +472,26 @@ void TestDeviceIcons::temporaryFileFallback()
     QCOMPARE(SuiteConfiguration::findDeviceFolder(folder, Serial), QString("C:\\Co"));
     QCOMPARE(SuiteConfiguration::findDeviceFolder(m_appData->filePath("missing"), Serial),
              QString());
+}
+
+void TestDeviceIcons::largeFilesNotRead()
+{
+    // The reader compares every attribute of a start tag with every other: a megabyte of
+    // attributes held the icon thread for half a minute, 64 KiB hold it for a fraction of a
+    // second, and real suite files are a few kilobytes.
+    const QString folder = suiteFolder();
+    QByteArray attributes;
+    for (int i = 0; attributes.size() <= 64 * 1024; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QByteArray xml = perDeviceFile("File=C:\\Data\\x.conf");
+    xml.replace("<Service>", QByteArray("<Service" + attributes + ">"));
+    QVERIFY(xml.size() > SuiteConfiguration::MaxFileSize);
+    QVERIFY(writeFile(folder + "/Conf_CO" + Serial + ".xml", xml));
+    QCOMPARE(SuiteConfiguration::findDeviceFolder(folder, Serial), QString());
+    // The same file within the limit is read.
+    QVERIFY(
+        writeFile(folder + "/Conf_CO" + Serial + ".xml", perDeviceFile("File=C:\\Data\\x.conf")));
+    QCOMPARE(SuiteConfiguration::findDeviceFolder(folder, Serial), QString("C:\\Data"));
 }
 
 void TestDeviceIcons::unsafeNamesReadNothing()

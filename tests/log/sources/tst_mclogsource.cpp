@@ -296,6 +296,8 @@ void TestMcLogSource::documents_data()
         << "external-entity.xml" << 0 << QStringList{"Secret="};
     QTest::newRow("billion laughs")
         << "billion-laughs.xml" << int(LogFileHasErrors) << QStringList();
+    QTest::newRow("an entity named so often that 8 KB become millions of characters")
+        << "entity-amplification.xml" << int(LogFileHasErrors) << QStringList();
 }
 
 void TestMcLogSource::documents()
