@@ -27,5 +27,5 @@ function(add_diagnova_test name)
     # Keep the user's real settings out of the tests.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
-        "QT_QPA_PLATFORM=offscreen")
+        "QT_QPA_PLATFORM=offscreen" ${DIAGNOVA_SANITIZER_ENVIRONMENT})
 endfunction()

@@ -113,6 +113,9 @@ void CSyncoraConnector::handleDeviceEvent(CSyncoraDeviceEvent* event)
         autoSelect = true;
         break;
     case CSyncoraDeviceEvent::DeviceAdded:
+        // A phone without a serial number cannot be asked for again or reached.
+        if (serial.isEmpty())
+            break;
         delete working.value(serial, nullptr);
         working.insert(serial, new CSyncoraDevice(m_deviceManager, serial));
         autoSelect = true;
@@ -175,8 +178,13 @@ void CSyncoraConnector::readDeviceList(CSyncoraDeviceMap& devices)
     QStringList serials;
     {
         const CDeviceList list(deviceManager);
-        for (const MwDevice& record : list.records())
-            serials.append(CWideString::toQString(record.serialNumber));
+        // A record without a serial number names no phone that could be asked for again or
+        // reached: it would be an empty, unusable entry, selected when it is the only one.
+        for (const MwDevice& record : list.records()) {
+            const QString serial = CWideString::toQString(record.serialNumber);
+            if (!serial.isEmpty())
+                serials.append(serial);
+        }
     }
     for (const QString& serial : serials) {
         delete devices.value(serial, nullptr);
