@@ -82,3 +82,9 @@ if(diagnova_sanitizers)
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${supp}/ubsan.supp"
         "TSAN_OPTIONS=suppressions=${supp}/tsan.supp:second_deadlock_stack=1")
 endif()
+# A program the build runs (the picture painter) is not what a sanitizer build checks: the
+# painter's races lie in Qt's own painting threads, its leaks in Qt's caches at exit.
+set(DIAGNOVA_BUILD_TOOL_ENVIRONMENT)
+if(diagnova_sanitizers)
+    set(DIAGNOVA_BUILD_TOOL_ENVIRONMENT "TSAN_OPTIONS=report_bugs=0" "ASAN_OPTIONS=detect_leaks=0")
+endif()
