@@ -76,11 +76,17 @@ endif()
 set(DIAGNOVA_SANITIZER_ENVIRONMENT)
 if(diagnova_sanitizers)
     set(supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
+    # Qt as the system ships it is not built with ThreadSanitizer: what its own code allocates,
+    # frees and synchronises (queued signals, posted events, implicitly shared data) would be
+    # reported against itself, so the calls it makes into the sanitizer's run time are not
+    # checked; our own code is, including where Qt calls it. The tests start the substitute's
+    # tool with QProcess: a forked child that goes on to exec may start no threads of its own.
+    set(tsan_qt "ignore_noninstrumented_modules=1:die_after_fork=0")
     set(DIAGNOVA_SANITIZER_ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=1"
         "LSAN_OPTIONS=suppressions=${supp}/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${supp}/ubsan.supp"
-        "TSAN_OPTIONS=suppressions=${supp}/tsan.supp:second_deadlock_stack=1")
+        "TSAN_OPTIONS=suppressions=${supp}/tsan.supp:second_deadlock_stack=1:${tsan_qt}")
 endif()
 # A program the build runs (the picture painter) is not what a sanitizer build checks: the
 # painter's races lie in Qt's own painting threads, its leaks in Qt's caches at exit.
