@@ -437,7 +437,7 @@ void TestFaults::releaseDuringInstallation_data()
     QTest::newRow("release") << 800 << false << true;
     QTest::newRow("release and reload") << 800 << true << false;
     // Longer than the release waits: the library stays loaded under the running call.
-    QTest::newRow("release during a call longer than the wait") << 4500 << false << false;
+    QTest::newRow("release during a call longer than the wait") << 6000 << false << false;
 }
 
 void TestFaults::releaseDuringInstallation()
@@ -467,7 +467,7 @@ void TestFaults::releaseDuringInstallation()
     // The call in flight ends normally: the package was handed over.
     QVERIFY(installed);
     QVERIFY(QFile::exists(m_phones->filePath(Serial, "C:\\Data\\Installs\\Diagnova.sis")));
-    if (stallMs > 4000) {
+    if (stallMs > 5000) {
         // The release gave up waiting (its debug message goes to the native debug output); the
         // library stays while the other modules, with no call running, went.
         QCOMPARE(FSAPI_GetAPIVersion(), MwApiVersion);
