@@ -280,6 +280,11 @@ void TestFaults::faultTable_data()
     QTest::newRow("CONAReadFile fails")
         << "read" << QByteArray("CONAReadFile = fail\n")
         << notRetrieved + "; debug \"Error: Could not copy file\"; " + phone;
+    QTest::newRow("damaged fault lines are skipped")
+        << "read"
+        << QByteArray("CONAReadFile = explode\nCONAReadFile\nCONAReadFile = stall 999999\n"
+                      "CONAReadFile = fail 0\nCONA/ReadFile = fail\n")
+        << validLog;
     QTest::newRow("CONAReadFile null strings")
         << "read" << QByteArray("CONAReadFile = null\n") << validLog;
     QTest::newRow("phone vanishes in the middle of the read")
@@ -359,7 +364,7 @@ void TestFaults::faultTable()
         const std::unique_ptr<CLogItem> item(bluetoothInfoItem());
         observed << itemText(item.get());
     }
-    if (!faults.isEmpty()) {
+    if (!faults.isEmpty() && !QByteArray(QTest::currentDataTag()).startsWith("damaged")) {
         QVERIFY(faultsPlayed() > 0);
     }
     for (const QString& message : takeMessages()) {
