@@ -13,7 +13,8 @@ function(add_diagnova_test name)
 
     qt_add_executable(${name} ${arg_SOURCES})
     set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
-    target_link_libraries(${name} PRIVATE Diagnova::options Qt6::Test ${arg_LIBS})
+    # diagnova_threadjoins (tests/sanitizers): what ThreadSanitizer needs to see of Qt's threads.
+    target_link_libraries(${name} PRIVATE Diagnova::options Qt6::Test ${arg_LIBS} diagnova_threadjoins)
     target_compile_definitions(${name} PRIVATE
         DIAGNOVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         DIAGNOVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -27,5 +28,5 @@ function(add_diagnova_test name)
     # Keep the user's real settings out of the tests.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
-        "QT_QPA_PLATFORM=offscreen")
+        "QT_QPA_PLATFORM=offscreen" ${DIAGNOVA_SANITIZER_ENVIRONMENT})
 endfunction()

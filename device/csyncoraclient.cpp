@@ -6,6 +6,8 @@
 
 #include "device/middleware/cmiddlewaremodule.h"
 
+#include "platform/native/nativehandover.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
@@ -52,8 +54,11 @@ bool CSyncoraClient::open()
     {
         QMutexLocker locker(&m_mutex);
         start(QThread::InheritPriority);
-        while (!m_connector)
+        while (!m_connector) {
+            Platform::mutexReleasedByWait(&m_mutex);
             m_connectorCreated.wait(&m_mutex);
+            Platform::mutexRetakenByWait(&m_mutex);
+        }
     }
     QMutexLocker posting(&m_postMutex);
     m_started = true;
@@ -128,8 +133,9 @@ void CSyncoraClient::post(int kind, const char16_t* serialNumber)
     QMutexLocker posting(&m_postMutex);
     if (!m_started || !m_connector)
         return;
-    QCoreApplication::postEvent(
-        m_connector, new CSyncoraDeviceEvent(kind, CWideString::toQString(serialNumber)));
+    auto* event = new CSyncoraDeviceEvent(kind, CWideString::toQString(serialNumber));
+    Platform::handOver(event);
+    QCoreApplication::postEvent(m_connector, event);
 }
 
 void MW_CALL CSyncoraClient::deviceListUpdated()

@@ -9,6 +9,8 @@
 #include "device/middleware/cfiledata.h"
 #include "device/middleware/cfilesystemhandle.h"
 
+#include "platform/native/nativehandover.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -34,42 +36,45 @@ void CSyncoraConnector::useDeviceManager(MwHandle deviceManager)
 
 // Slots and notifications: they only post, so they may be called from any thread.
 
+void CSyncoraConnector::post(QEvent* event)
+{
+    Platform::handOver(event);
+    QCoreApplication::postEvent(this, event);
+}
+
 void CSyncoraConnector::selectDevice(QString sSerial)
 {
-    QCoreApplication::postEvent(
-        this, new CSyncoraDeviceSelectionEvent(CSyncoraDeviceSelection(sSerial, ConnectionNone)));
+    post(new CSyncoraDeviceSelectionEvent(CSyncoraDeviceSelection(sSerial, ConnectionNone)));
 }
 
 void CSyncoraConnector::selectConnection(CSyncoraDeviceSelection Selection)
 {
-    QCoreApplication::postEvent(this, new CSyncoraDeviceSelectionEvent(Selection));
+    post(new CSyncoraDeviceSelectionEvent(Selection));
 }
 
 void CSyncoraConnector::refresh()
 {
-    QCoreApplication::postEvent(
-        this, new CSyncoraDeviceEvent(CSyncoraDeviceEvent::RefreshRequested, QString()));
+    post(new CSyncoraDeviceEvent(CSyncoraDeviceEvent::RefreshRequested, QString()));
 }
 
 std::int32_t MW_CALL CSyncoraConnector::notifyProgress(std::uint32_t operation,
                                                        std::int32_t percent, std::uint32_t,
                                                        std::uint32_t)
 {
-    QCoreApplication::postEvent(
-        this, new CSyncoraFileOperationEvent(CSyncoraFileOperationEvent::ProgressNotice,
-                                             int(operation), int(percent)));
+    post(new CSyncoraFileOperationEvent(CSyncoraFileOperationEvent::ProgressNotice, int(operation),
+                                        int(percent)));
     return 0;
 }
 
 std::int32_t MW_CALL CSyncoraConnector::notifyState(std::uint32_t)
 {
-    QCoreApplication::postEvent(
-        this, new CSyncoraFileOperationEvent(CSyncoraFileOperationEvent::StateNotice, 0, 0));
+    post(new CSyncoraFileOperationEvent(CSyncoraFileOperationEvent::StateNotice, 0, 0));
     return 0;
 }
 
 void CSyncoraConnector::customEvent(QEvent* event)
 {
+    Platform::takeOver(event);
     switch (int(event->type())) {
     case CSyncoraDeviceEvent::EventType:
         handleDeviceEvent(static_cast<CSyncoraDeviceEvent*>(event));
@@ -113,6 +118,9 @@ void CSyncoraConnector::handleDeviceEvent(CSyncoraDeviceEvent* event)
         autoSelect = true;
         break;
     case CSyncoraDeviceEvent::DeviceAdded:
+        // A phone without a serial number cannot be asked for again or reached.
+        if (serial.isEmpty())
+            break;
         delete working.value(serial, nullptr);
         working.insert(serial, new CSyncoraDevice(m_deviceManager, serial));
         autoSelect = true;
@@ -175,8 +183,13 @@ void CSyncoraConnector::readDeviceList(CSyncoraDeviceMap& devices)
     QStringList serials;
     {
         const CDeviceList list(deviceManager);
-        for (const MwDevice& record : list.records())
-            serials.append(CWideString::toQString(record.serialNumber));
+        // A record without a serial number names no phone that could be asked for again or
+        // reached: it would be an empty, unusable entry, selected when it is the only one.
+        for (const MwDevice& record : list.records()) {
+            const QString serial = CWideString::toQString(record.serialNumber);
+            if (!serial.isEmpty())
+                serials.append(serial);
+        }
     }
     for (const QString& serial : serials) {
         delete devices.value(serial, nullptr);

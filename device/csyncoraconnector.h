@@ -106,6 +106,8 @@ protected:
     virtual void handleSelectionEvent(CSyncoraDeviceSelectionEvent* event);
 
 private:
+    /** Posts \a event to this object, its contents handed over to the connector's thread. */
+    void post(QEvent* event);
     /** Fits the selection to \a devices: a sole device is chosen when \a autoSelect and nothing
      *  is selected, a vanished device is dropped, a vanished connection gives way to the best
      *  remaining one. Returns whether the selected device changes; \a valueChanged tells whether

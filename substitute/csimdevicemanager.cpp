@@ -309,3 +309,9 @@ void CSimDeviceManager::notify(const CSimPhoneChanges& changes)
         }
     }
 }
+
+int CSimDeviceManager::openHandles()
+{
+    Lock lock(m_table.mutex());
+    return int(m_handles.size());
+}

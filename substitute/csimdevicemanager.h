@@ -39,6 +39,8 @@ public:
 
     /** Closes every handle, after a notice in progress; the module's last Terminate. */
     void closeAll();
+    /** How many handles are open. */
+    int openHandles();
     /** Tells the registered listeners what changed; on the watcher's thread. */
     void notify(const CSimPhoneChanges& changes);
 

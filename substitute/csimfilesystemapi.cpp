@@ -46,6 +46,16 @@ std::u16string mimeTypeOf(const std::u16string& name)
     return u"application/octet-stream";
 }
 
+// Unplugs the phone the way the tool does: its folder moves to the shelf in the phones folder.
+void unplugPhone(const CSimPhone& phone)
+{
+    std::error_code error;
+    const std::filesystem::path shelf = phone.folder().parent_path() / ".unplugged";
+    std::filesystem::create_directories(shelf, error);
+    std::filesystem::remove_all(shelf / phone.folder().filename(), error);
+    std::filesystem::rename(phone.folder(), shelf / phone.folder().filename(), error);
+}
+
 } // namespace
 
 CSimFileSystemApi::CSimFileSystemApi(CSimHandleTable& table, CSimAllocations& allocations)
@@ -201,7 +211,7 @@ std::int32_t CSimFileSystemApi::setCurrentFolder(MwHandle handle, const char16_t
 }
 
 std::int32_t CSimFileSystemApi::readFile(MwHandle handle, MwFileInfo* file, std::uint8_t** data,
-                                         const char16_t* folder)
+                                         const char16_t* folder, bool unplug)
 {
     if (!file || !data || !file->name) {
         return SimErrorInvalidParameter;
@@ -223,10 +233,20 @@ std::int32_t CSimFileSystemApi::readFile(MwHandle handle, MwFileInfo* file, std:
     }
     state->cancelled = false;
     CSimFileSystem::File read;
-    if (const std::int32_t result =
-            CSimFileSystem(phone.folder()).readFile(path + name, current, read, [&](int percent) {
-                return notifyProgress(state, MwOperationRead, percent);
-            })) {
+    bool vanished = false;
+    const std::int32_t result =
+        CSimFileSystem(phone.folder()).readFile(path + name, current, read, [&](int percent) {
+            if (unplug && percent > 0) {
+                vanished = true;
+                unplugPhone(phone);
+                return false;
+            }
+            return notifyProgress(state, MwOperationRead, percent);
+        });
+    if (vanished) {
+        return SimErrorNotConnected;
+    }
+    if (result) {
         return result;
     }
     std::uint8_t* block = m_allocations.bytes(read.data);
@@ -264,7 +284,7 @@ std::int32_t CSimFileSystemApi::freeFileData(std::uint8_t* data)
 std::int32_t CSimFileSystemApi::installApplication(MwHandle handle, std::uint32_t fileCount,
                                                    const char16_t** fileNames,
                                                    const char16_t* sourceFolder,
-                                                   const char16_t* targetFolder)
+                                                   const char16_t* targetFolder, bool unplug)
 {
     if (!fileCount || !fileNames || !sourceFolder || !*sourceFolder) {
         return SimErrorInvalidParameter;
@@ -290,10 +310,19 @@ std::int32_t CSimFileSystemApi::installApplication(MwHandle handle, std::uint32_
         const std::filesystem::path source =
             std::filesystem::path(std::u16string(sourceFolder)) / name;
         const int before = int(i * 100 / fileCount);
+        bool vanished = false;
         const std::int32_t result =
             phoneFiles.install(source, targetPath, current, name, [&](int percent) {
+                if (unplug && percent > 0) {
+                    vanished = true;
+                    unplugPhone(phone);
+                    return false;
+                }
                 return notifyProgress(state, MwOperationInstall, before + percent / int(fileCount));
             });
+        if (vanished) {
+            return SimErrorNotConnected;
+        }
         if (result) {
             return result;
         }
@@ -320,4 +349,10 @@ void CSimFileSystemApi::closeAll()
     Lock dispatch(m_notifyMutex);
     Lock lock(m_table.mutex());
     m_handles.clear();
+}
+
+int CSimFileSystemApi::openHandles()
+{
+    Lock lock(m_table.mutex());
+    return int(m_handles.size());
 }

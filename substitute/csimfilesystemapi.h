@@ -30,17 +30,20 @@ public:
     std::int32_t closeFS(MwHandle handle);
     std::int32_t registerFSNotify(MwHandle handle, std::uint32_t state, IFSAPINotify* notify);
     std::int32_t setCurrentFolder(MwHandle handle, const char16_t* folder);
+    /** \a unplug: the phone goes away in the middle of the read (a played fault). */
     std::int32_t readFile(MwHandle handle, MwFileInfo* file, std::uint8_t** data,
-                          const char16_t* folder);
+                          const char16_t* folder, bool unplug = false);
     std::int32_t freeFileInfo(MwFileInfo* file);
     std::int32_t freeFileData(std::uint8_t* data);
     std::int32_t installApplication(MwHandle handle, std::uint32_t fileCount,
                                     const char16_t** fileNames, const char16_t* sourceFolder,
-                                    const char16_t* targetFolder);
+                                    const char16_t* targetFolder, bool unplug = false);
     std::int32_t cancel(MwHandle handle);
 
     /** Closes every handle, after a progress call in progress; the module's last Terminate. */
     void closeAll();
+    /** How many handles are open. */
+    int openHandles();
 
 private:
     struct State

@@ -100,3 +100,9 @@ std::int32_t CSimMediaManager::freeMedia(std::uint32_t count, MwMedia* records)
     m_allocations.release(records);
     return 0;
 }
+
+int CSimMediaManager::openHandles()
+{
+    Lock lock(m_table.mutex());
+    return int(m_handles.size());
+}

@@ -23,6 +23,8 @@ public:
 
     /** Closes every handle; the module's last Terminate. */
     void closeAll();
+    /** How many handles are open. */
+    int openHandles();
 
 private:
     CSimHandleTable& m_table;

@@ -25,6 +25,7 @@ CSimMiddleware::CSimMiddleware()
     , m_watcher(m_table,
                 [this](const CSimPhoneChanges& changes) { m_deviceManager.notify(changes); })
 {
+    m_faults.configure();
 }
 
 std::int32_t CSimMiddleware::initialize(CSimHandleTable::Module module, std::int32_t version)
@@ -35,6 +36,7 @@ std::int32_t CSimMiddleware::initialize(CSimHandleTable::Module module, std::int
     // The watcher starts and stops with the first and last module, one change at a time.
     Lock lifecycle(m_lifecycleMutex);
     if (m_table.addUser(module, version)) {
+        m_faults.configure();
         m_watcher.start();
     }
     return 0;
@@ -70,4 +72,10 @@ std::int32_t CSimMiddleware::terminate(CSimHandleTable::Module module)
 std::int32_t CSimMiddleware::apiVersion(CSimHandleTable::Module module)
 {
     return m_table.apiVersion(module);
+}
+
+int CSimMiddleware::openHandles()
+{
+    return m_deviceManager.openHandles() + m_fileSystem.openHandles() +
+           m_mediaManager.openHandles();
 }

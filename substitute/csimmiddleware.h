@@ -2,6 +2,7 @@
 
 #include "substitute/csimallocations.h"
 #include "substitute/csimdevicemanager.h"
+#include "substitute/csimfaults.h"
 #include "substitute/csimfilesystemapi.h"
 #include "substitute/csimhandletable.h"
 #include "substitute/csimmediamanager.h"
@@ -30,13 +31,19 @@ public:
     CSimFileSystemApi& fileSystem() { return m_fileSystem; }
     CSimMediaManager& mediaManager() { return m_mediaManager; }
 
+    CSimAllocations& allocations() { return m_allocations; }
+    CSimFaults& faults() { return m_faults; }
+
     int outstandingAllocations() { return m_allocations.outstanding(); }
+    /** The handles of the three modules open now. */
+    int openHandles();
 
 private:
     CSimMiddleware();
     ~CSimMiddleware() = default;
 
     Platform::CNativeMutex m_lifecycleMutex;
+    CSimFaults m_faults;
     CSimHandleTable m_table;
     CSimAllocations m_allocations;
     CSimDeviceManager m_deviceManager;

@@ -4,6 +4,8 @@
 #include "device/icons/cdeviceiconretrieveeventdispatcher.h"
 #include "device/icons/cdeviceiconsyncprovider.h"
 
+#include "platform/native/nativehandover.h"
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 
@@ -48,8 +50,11 @@ QPixmap CDeviceIconAsyncProvider::currentIcon()
 void CDeviceIconAsyncProvider::requestUpdate()
 {
     QMutexLocker locker(&m_mutex);
-    if (m_dispatcher)
-        QCoreApplication::postEvent(m_dispatcher, new CDeviceIconRetrieveEvent);
+    if (m_dispatcher) {
+        auto* event = new CDeviceIconRetrieveEvent;
+        Platform::handOver(event);
+        QCoreApplication::postEvent(m_dispatcher, event);
+    }
 }
 
 void CDeviceIconAsyncProvider::run()

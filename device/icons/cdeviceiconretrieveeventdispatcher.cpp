@@ -3,6 +3,8 @@
 #include "device/icons/cdeviceiconretrieveevent.h"
 #include "device/icons/cdeviceiconsyncprovider.h"
 
+#include "platform/native/nativehandover.h"
+
 CDeviceIconRetrieveEventDispatcher::CDeviceIconRetrieveEventDispatcher(
     CDeviceIconSyncProvider* provider)
     : m_provider(provider)
@@ -11,6 +13,7 @@ CDeviceIconRetrieveEventDispatcher::CDeviceIconRetrieveEventDispatcher(
 
 void CDeviceIconRetrieveEventDispatcher::customEvent(QEvent* event)
 {
+    Platform::takeOver(event);
     if (event->type() != CDeviceIconRetrieveEvent::EventType)
         return;
     m_provider->update(false);

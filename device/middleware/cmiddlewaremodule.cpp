@@ -4,6 +4,7 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -204,9 +205,11 @@ void CMiddlewareModule::release(void* reserved, bool onlyWithTerminate)
     m_library.store(0);
     // New calls fail from here on; those already running finish inside the library first. A
     // call that never returns must not hang the watcher or the program's exit.
-    std::uint32_t waited = 0;
+    // Timed by the clock: a sleep of 1 ms lasts a timer tick (about 16 ms on Windows), so
+    // counting sleeps would stretch the wait many times over.
+    const auto start = std::chrono::steady_clock::now();
     while (m_inFlight.load() != 0) {
-        if (waited >= ReleaseWaitMs) {
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(ReleaseWaitMs)) {
             m_library.store(library);
             const std::string message = std::string("Middleware: ") + m_name +
                                         " still in use after " + std::to_string(ReleaseWaitMs) +
@@ -215,7 +218,6 @@ void CMiddlewareModule::release(void* reserved, bool onlyWithTerminate)
             return;
         }
         Platform::sleepNativeThread(1);
-        ++waited;
     }
     if (term) {
         term(reserved);

@@ -36,6 +36,9 @@ constexpr std::int32_t SimErrorInvalidPointer = std::int32_t(0x8020000Cu);
 /** A record kind or option the substitute does not know. */
 constexpr std::int32_t SimErrorNotSupported = std::int32_t(0x8020000Du);
 
+/** A failure played on purpose: the fault file (DIAGNOVA_SIM_FAULTS) names the function. */
+constexpr std::int32_t SimErrorInjected = std::int32_t(0x8020000Eu);
+
 /** The API version the substitute offers and reports. */
 constexpr std::int32_t SimApiVersion = 30;
 
@@ -43,4 +46,8 @@ extern "C" {
 /** Number of blocks (strings, arrays, file data) handed out and not freed yet. For tests that
  *  look for leaks; resolve it by name like the other exports. */
 using SimOutstandingAllocationsFunction = std::int32_t (*)();
+/** Number of handles (device manager, file system, media manager) open now. */
+using SimOpenHandlesFunction = std::int32_t (*)();
+/** Number of calls that played a fault of the fault file. */
+using SimFaultsPlayedFunction = std::int32_t (*)();
 }

@@ -101,6 +101,9 @@ int main()
     writeFile(phones / "ada" / "fs" / "C" / "Data" / "big.bin", std::string(200 * 1024, 'x'));
     _wputenv_s(L"DIAGNOVA_SIM_PHONES", phones.wstring().c_str());
     _wputenv_s(L"DIAGNOVA_SIM_POLL_MS", L"40");
+    const fs::path faults = root / "faults.conf";
+    writeFile(faults, "");
+    _wputenv_s(L"DIAGNOVA_SIM_FAULTS", faults.wstring().c_str());
 
     check(DMAPI_Initialize(MwApiVersion, nullptr) == MwOk, "DMAPI_Initialize");
     check(FSAPI_Initialize(29, nullptr) == MwOk, "FSAPI_Initialize");
@@ -132,6 +135,23 @@ int main()
     file.name = nullptr;
     CONAFreeFileInfoStructure(&file);
     check(CONASetCurrentFolder(fileSystem, u"C:\\..\\..") < 0, "escaping path refused");
+
+    // Faults played from the fault file: a read that fails, a device record without strings.
+    writeFile(faults, "CONAReadFile = fail\nCONAGetDevice = null\n");
+    file = {};
+    file.name = name;
+    data = nullptr;
+    check(CONAReadFile(fileSystem, &file, &data, 0, nullptr) < 0 && !data, "read fails on purpose");
+    file.name = nullptr;
+    CONAFreeFileInfoStructure(&file);
+    check(CONAGetDevice(manager, u"004401", &device) == MwOk && !device.serialNumber &&
+              !device.friendlyName && device.connectionCount == 1,
+          "record without its strings");
+    CONAFreeDeviceStructure(1, &device);
+    writeFile(faults, "# none\n");
+    check(CONAGetDevice(manager, u"004401", &device) == MwOk && device.serialNumber,
+          "faults gone with the file's lines");
+    CONAFreeDeviceStructure(1, &device);
     CONARegisterFSNotifyIF(fileSystem, MwUnregister, &progress);
     CONACloseFS(fileSystem);
 

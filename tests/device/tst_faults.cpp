@@ -1,0 +1,511 @@
+// Faults played by the substitute middleware (its fault file) against the real client,
+// connector, phone log source and PC log handler: each row is a fault and what the program shows
+// for it. After every row nothing stays held: the connector's read lock is free, the substitute
+// has no handle open but the client's device manager and no block of memory given out, and
+// closing the client terminates every module.
+
+#include "device/csyncoraclient.h"
+#include "device/csyncoraconnector.h"
+#include "device/csyncoradevice.h"
+#include "device/csyncoradeviceselection.h"
+#include "device/middleware/api/middlewareapi.h"
+#include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/sources/mobile/cmclogsource.h"
+#include "log/sources/pc/hardwareitems.h"
+#include "tests/support/device/connectorchecks.h"
+#include "tests/support/middleware/csimulatedphones.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QReadWriteLock>
+#include <QSaveFile>
+#include <QTest>
+#include <QThread>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QString Serial = QStringLiteral("A1");
+const QByteArray Log = "<?xml version=\"1.0\"?><diagnovalog><origin id=\"Diagnova\"/>"
+                       "<logsection name=\"Phone\"><logitem name=\"Battery\">Full</logitem>"
+                       "</logsection></diagnovalog>";
+
+/** One of the substitute's test exports, resolved in the copy loaded now; -1 when none is. */
+int substituteCount(const char* name)
+{
+    void* library = dlopen(QFile::encodeName(CSimulatedPhones::substituteLibrary()).constData(),
+                           RTLD_NOW | RTLD_NOLOAD);
+    if (!library) {
+        return -1;
+    }
+    using CountFunction = std::int32_t (*)();
+    auto count = reinterpret_cast<CountFunction>(dlsym(library, name));
+    const int result = count ? count() : -1;
+    dlclose(library);
+    return result;
+}
+
+int openHandles()
+{
+    return substituteCount("DiagnovaSim_OpenHandles");
+}
+
+int outstandingAllocations()
+{
+    return substituteCount("DiagnovaSim_OutstandingAllocations");
+}
+
+int faultsPlayed()
+{
+    return substituteCount("DiagnovaSim_FaultsPlayed");
+}
+
+bool sim(const QString& command)
+{
+    return QProcess::execute(CSimulatedPhones::simTool(), {command}) == 0;
+}
+
+QMutex messageMutex;
+QStringList messages;
+
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    QMutexLocker locker(&messageMutex);
+    messages << text;
+}
+
+QStringList takeMessages()
+{
+    QMutexLocker locker(&messageMutex);
+    QStringList taken;
+    taken.swap(messages);
+    return taken;
+}
+
+/** "A1(friendly|maker|model|description)/8" for each listed phone and the selection. */
+QString devicesAndSelection(CSyncoraConnector* connector)
+{
+    QReadWriteLock* lock = nullptr;
+    const CSyncoraDeviceMap devices = connector->deviceList(&lock);
+    QStringList listed;
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        const CSyncoraDevice* device = it.value();
+        listed << QStringLiteral("%1(%2|%3|%4|%5)/%6")
+                      .arg(it.key(), device->friendlyName(), device->manufacturer(),
+                           device->model(), device->description())
+                      .arg(device->bestConnectionType());
+    }
+    lock->unlock();
+    QReadWriteLock* selectionLock = nullptr;
+    const QString selected = describe(connector->currentSelection(&selectionLock));
+    selectionLock->unlock();
+    return QStringLiteral("listed [%1] selected %2").arg(listed.join(", "), selected);
+}
+
+QString itemText(const CLogItem* item)
+{
+    QStringList parts;
+    for (const CLogItem* child : item->children()) {
+        if (child->children().isEmpty()) {
+            parts << child->name() + "=" + child->value();
+        } else {
+            parts << child->name() + "{" + itemText(child) + "}";
+        }
+    }
+    return parts.join("; ");
+}
+
+/** The connector's signals, as they reach the main thread. */
+class CSignalCount : public QObject
+{
+public:
+    explicit CSignalCount(CSyncoraConnector* connector)
+    {
+        connect(
+            connector, &CSyncoraConnector::deviceSelected, this, [this] { ++m_selected; },
+            Qt::QueuedConnection);
+    }
+    int m_selected = 0;
+};
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void faultTable_data();
+    void faultTable();
+    void releaseDuringRefresh_data();
+    void releaseDuringRefresh();
+    void releaseDuringInstallation_data();
+    void releaseDuringInstallation();
+
+private:
+    bool setFaults(const QByteArray& text);
+    /** Opens the client on phone A1 and waits until a refresh selected it. */
+    bool openOnPhone(CSyncoraClient& client);
+    /** Everything the program took is given back; the client still open, with \a handles
+     *  handles (its device manager, unless that module was released). */
+    void checkNothingHeld(CSyncoraConnector* connector, int handles = 1);
+    QString package() const { return m_phones->scratchPath() + "/Diagnova.sis"; }
+
+    std::unique_ptr<CSimulatedPhones> m_phones;
+    std::unique_ptr<CScopedEnvironment> m_environment;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+void TestFaults::initTestCase()
+{
+    registerDeviceSelectionType();
+}
+
+void TestFaults::init()
+{
+    m_phones = std::make_unique<CSimulatedPhones>();
+    QVERIFY(m_phones->isValid());
+    m_environment = std::make_unique<CScopedEnvironment>();
+    m_environment->set("DIAGNOVA_SIM_FAULTS",
+                       QFile::encodeName(m_phones->scratchPath() + "/faults.conf"));
+    QVERIFY(m_phones->plug(Serial, CSimulatedPhones::descriptionWithLines(
+                                       Serial, "connection = usb, 1001\n"
+                                               "connection = bluetooth, 1002\n"
+                                               "bluetoothStack = active, Stack A\n")));
+    QVERIFY(m_phones->writeFile(Serial, CMcLogSource::deviceLogPath(Serial), Log));
+    QFile sis(package());
+    QVERIFY(sis.open(QIODevice::WriteOnly));
+    sis.write("package");
+    sis.close();
+    takeMessages();
+    m_previousHandler = qInstallMessageHandler(recordMessage);
+}
+
+void TestFaults::cleanup()
+{
+    qInstallMessageHandler(m_previousHandler);
+    // Whatever a row did, every module is terminated again once its client is gone.
+    QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(FSAPI_Terminate(nullptr), MwErrorNotLoaded);
+    QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
+    m_environment.reset();
+    m_phones.reset();
+}
+
+bool TestFaults::setFaults(const QByteArray& text)
+{
+    QSaveFile file(m_phones->scratchPath() + "/faults.conf");
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+bool TestFaults::openOnPhone(CSyncoraClient& client)
+{
+    if (!client.open()) {
+        return false;
+    }
+    CSignalCount selected(client.connector());
+    client.connector()->refresh();
+    return QTest::qWaitFor([&] { return selected.m_selected > 0; }, 10000);
+}
+
+void TestFaults::checkNothingHeld(CSyncoraConnector* connector, int handles)
+{
+    QVERIFY(otherThreadCanRead(connector));
+    // The client's own device manager is the only handle left open.
+    QTRY_COMPARE(openHandles(), handles);
+    QCOMPARE(outstandingAllocations(), 0);
+}
+
+void TestFaults::faultTable_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QString>("outcome");
+
+    const QString phone = "listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8";
+    const QString validLog = "log valid; " + phone;
+    const QString notRetrieved =
+        "status \"Could not retrieve the log file from the mobile device\"";
+
+    // Binding the middleware at start: the client does not open and takes back what it began.
+    for (const char* function : {"DMAPI_Initialize", "FSAPI_Initialize", "MCAPI_Initialize",
+                                 "CONAOpenDM", "CONARegisterDMNotifyIF"}) {
+        QTest::addRow("%s fails", function) << "open" << QByteArray(function) + " = fail\n"
+                                            << "open fails; nothing initialised";
+    }
+
+    // The device list of a refresh.
+    QTest::newRow("no fault, refresh") << "refresh" << QByteArray() << phone;
+    QTest::newRow("CONAGetDeviceCount fails")
+        << "refresh" << QByteArray("CONAGetDeviceCount = fail\n") << "listed [] selected invalid";
+    QTest::newRow("CONAGetDevices fails")
+        << "refresh" << QByteArray("CONAGetDevices = fail\n") << "listed [] selected invalid";
+    QTest::newRow("CONAGetDevice fails") << "refresh" << QByteArray("CONAGetDevice = fail\n")
+                                         << "listed [A1(|||Trovane test phone)/0] selected A1/0";
+    QTest::newRow("CONAGetDeviceInfo fails")
+        << "refresh" << QByteArray("CONAGetDeviceInfo = fail\n")
+        << "listed [A1(Phone A1|Trovane|T-A1|unknown)/8] selected A1/8";
+    QTest::newRow("CONAGetDevices null strings")
+        << "refresh" << QByteArray("CONAGetDevices = null\n") << "listed [] selected invalid";
+    QTest::newRow("CONAGetDevice null strings")
+        << "refresh" << QByteArray("CONAGetDevice = null\n")
+        << "listed [A1(|||Trovane test phone)/8] selected A1/8";
+    QTest::newRow("CONAGetDeviceInfo null strings")
+        << "refresh" << QByteArray("CONAGetDeviceInfo = null\n")
+        << "listed [A1(Phone A1|Trovane|T-A1|unknown)/8] selected A1/8";
+    QTest::newRow("CONAGetDevice stalls")
+        << "refresh" << QByteArray("CONAGetDevice = stall 300\n") << phone;
+
+    // Reading the phone's log.
+    QTest::newRow("no fault, read") << "read" << QByteArray() << validLog;
+    QTest::newRow("CONAOpenFS fails, read")
+        << "read" << QByteArray("CONAOpenFS = fail\n")
+        << notRetrieved + "; debug \"Error: Could not open device's FS \"; " + phone;
+    QTest::newRow("CONARegisterFSNotifyIF fails")
+        << "read" << QByteArray("CONARegisterFSNotifyIF = fail\n") << validLog;
+    QTest::newRow("CONASetCurrentFolder fails")
+        << "read" << QByteArray("CONASetCurrentFolder = fail\n")
+        << notRetrieved + "; debug \"Error: Could not change to target folder on device\"; " +
+               phone;
+    QTest::newRow("CONAReadFile fails")
+        << "read" << QByteArray("CONAReadFile = fail\n")
+        << notRetrieved + "; debug \"Error: Could not copy file\"; " + phone;
+    QTest::newRow("damaged fault lines are skipped")
+        << "read"
+        << QByteArray("CONAReadFile = explode\nCONAReadFile\nCONAReadFile = stall 999999\n"
+                      "CONAReadFile = fail 0\nCONA/ReadFile = fail\n")
+        << validLog;
+    QTest::newRow("CONAReadFile null strings")
+        << "read" << QByteArray("CONAReadFile = null\n") << validLog;
+    QTest::newRow("phone vanishes in the middle of the read")
+        << "read" << QByteArray("CONAReadFile = unplug\n")
+        << notRetrieved + "; debug \"Error: Could not copy file\"; listed [] selected invalid";
+
+    // Installing the phone application.
+    QTest::newRow("no fault, install") << "install" << QByteArray() << "installed; " + phone;
+    QTest::newRow("CONAOpenFS fails, install")
+        << "install" << QByteArray("CONAOpenFS = fail\n")
+        << "not installed; debug \"Error: Could not open device's FS \"; " + phone;
+    QTest::newRow("CONAInstallApplication fails")
+        << "install" << QByteArray("CONAInstallApplication = fail\n")
+        << "not installed; debug \"Error: Could not install sis from <package> (0x 8020000e )\"; " +
+               phone;
+    QTest::newRow("phone vanishes in the middle of the installation")
+        << "install" << QByteArray("CONAInstallApplication = unplug\n")
+        << "not installed; debug \"Error: Could not install sis from <package> (0x 80200006 )\"; "
+           "listed [] selected invalid";
+
+    // The media manager of the PC log.
+    QTest::newRow("no fault, media")
+        << "media" << QByteArray()
+        << "Bluetooth state=On; Bluetooth stack 1{Name=Stack A; State=Active and available}";
+    QTest::newRow("CONAOpenMM fails")
+        << "media" << QByteArray("CONAOpenMM = fail\n") << "Bluetooth state=Off";
+    QTest::newRow("CONAMMGetMedia fails")
+        << "media" << QByteArray("CONAMMGetMedia = fail\n") << "Bluetooth state=Off";
+    QTest::newRow("CONAMMGetMedia null strings")
+        << "media" << QByteArray("CONAMMGetMedia = null\n")
+        << "Bluetooth state=On; Bluetooth stack 1{Name=Not available; State=Active and "
+           "available}";
+}
+
+void TestFaults::faultTable()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QByteArray, faults);
+    QFETCH(QString, outcome);
+
+    CSyncoraClient client;
+    if (scenario == "open") {
+        QVERIFY(setFaults(faults));
+        QVERIFY(!client.open());
+        QVERIFY(!client.connector());
+        QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+        QCOMPARE(FSAPI_Terminate(nullptr), MwErrorNotLoaded);
+        QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
+        QCOMPARE(QStringLiteral("open fails; nothing initialised"), outcome);
+        // With the fault gone the same client opens.
+        QVERIFY(setFaults(QByteArray()));
+        QVERIFY(client.open());
+        return;
+    }
+
+    QStringList observed;
+    if (scenario == "refresh") {
+        QVERIFY(setFaults(faults));
+        QVERIFY(openOnPhone(client));
+    } else {
+        QVERIFY(openOnPhone(client));
+        QVERIFY(setFaults(faults));
+    }
+    CSyncoraConnector* connector = client.connector();
+
+    if (scenario == "read") {
+        CMcLogSource source(connector);
+        source.retrieve();
+        const CLogContent* content = source.content();
+        observed << (content->isValid() ? QStringLiteral("log valid")
+                                        : "status \"" + content->statusTitle() + "\"");
+    } else if (scenario == "install") {
+        bool ok = false;
+        connector->installPackage(package(), &ok, true);
+        observed << (ok ? "installed" : "not installed");
+    } else if (scenario == "media") {
+        const std::unique_ptr<CLogItem> item(bluetoothInfoItem());
+        observed << itemText(item.get());
+    }
+    if (!faults.isEmpty() && !QByteArray(QTest::currentDataTag()).startsWith("damaged")) {
+        QVERIFY(faultsPlayed() > 0);
+    }
+    for (const QString& message : takeMessages()) {
+        observed << "debug \"" + QString(message).replace(package(), "<package>") + "\"";
+    }
+    QVERIFY(setFaults(QByteArray()));
+    if (scenario != "media") {
+        if (faults.contains("unplug")) {
+            // The substitute's watcher tells the client that the phone went away.
+            QTRY_VERIFY(!devicesAndSelection(connector).contains(Serial));
+        }
+        observed << devicesAndSelection(connector);
+    }
+    QCOMPARE(observed.join("; "), outcome);
+    checkNothingHeld(connector);
+}
+
+void TestFaults::releaseDuringRefresh_data()
+{
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("release") << false;
+    QTest::newRow("release and reload") << true;
+}
+
+void TestFaults::releaseDuringRefresh()
+{
+    QFETCH(bool, reload);
+    CSyncoraClient client;
+    QVERIFY(openOnPhone(client));
+    CSyncoraConnector* connector = client.connector();
+    CSignalCount selected(connector);
+
+    // The refresh stalls in the middle of the device list when the middleware goes away.
+    QVERIFY(setFaults("CONAGetDevice = stall 800\n"));
+    const int played = faultsPlayed();
+    connector->refresh();
+    QTRY_VERIFY(faultsPlayed() > played);
+    QVERIFY(sim("release"));
+    // The release waits for the call in flight, then the library goes.
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+    // The record asked for in flight was read whole before the library went.
+    QTRY_COMPARE(selected.m_selected, 1);
+    const QString phone =
+        QStringLiteral("listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8");
+    QCOMPARE(devicesAndSelection(connector), phone);
+    QVERIFY(otherThreadCanRead(connector));
+    if (!reload) {
+        // Released, a refresh is quiet and empty.
+        takeMessages();
+        connector->refresh();
+        QTRY_COMPARE(selected.m_selected, 2);
+        QCOMPARE(takeMessages(), QStringList());
+        QCOMPARE(devicesAndSelection(connector), QStringLiteral("listed [] selected invalid"));
+        QVERIFY(otherThreadCanRead(connector));
+        return;
+    }
+    QVERIFY(setFaults(QByteArray()));
+    QVERIFY(sim("reload"));
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
+    QTRY_COMPARE(
+        devicesAndSelection(connector),
+        QStringLiteral("listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8"));
+    checkNothingHeld(connector);
+    // Notifications of the reloaded library arrive.
+    QVERIFY(m_phones->unplug(Serial));
+    QTRY_COMPARE(devicesAndSelection(connector), QStringLiteral("listed [] selected invalid"));
+    checkNothingHeld(connector);
+}
+
+void TestFaults::releaseDuringInstallation_data()
+{
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<bool>("reload");
+    QTest::addColumn<bool>("unloadedAfterwards");
+    QTest::newRow("release") << 800 << false << true;
+    QTest::newRow("release and reload") << 800 << true << false;
+    // Longer than the release waits: the library stays loaded under the running call.
+    QTest::newRow("release during a call longer than the wait") << 6000 << false << false;
+}
+
+void TestFaults::releaseDuringInstallation()
+{
+    QFETCH(int, stallMs);
+    QFETCH(bool, reload);
+    QFETCH(bool, unloadedAfterwards);
+    CSyncoraClient client;
+    QVERIFY(openOnPhone(client));
+    CSyncoraConnector* connector = client.connector();
+
+    QVERIFY(setFaults("CONAInstallApplication = stall " + QByteArray::number(stallMs) + "\n"));
+    const int played = faultsPlayed();
+    std::atomic<bool> installed{false};
+    std::unique_ptr<QThread> installation(QThread::create([&] {
+        bool ok = false;
+        connector->installPackage(package(), &ok, true);
+        installed = ok;
+    }));
+    installation->start();
+    QTRY_VERIFY(faultsPlayed() > played);
+    QVERIFY(sim("release"));
+    if (reload) {
+        QVERIFY(sim("reload"));
+    }
+    QVERIFY(installation->wait(20000));
+    // The call in flight ends normally: the package was handed over.
+    QVERIFY(installed);
+    QVERIFY(QFile::exists(m_phones->filePath(Serial, "C:\\Data\\Installs\\Diagnova.sis")));
+    if (stallMs > 5000) {
+        // The release gave up waiting (its debug message goes to the native debug output); the
+        // library stays while the other modules, with no call running, went.
+        QCOMPARE(FSAPI_GetAPIVersion(), MwApiVersion);
+        QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
+        // The device manager went with its module.
+        checkNothingHeld(connector, 0);
+        // The next release, with no call running, unloads it.
+        QVERIFY(sim("release"));
+        QTRY_COMPARE(FSAPI_GetAPIVersion(), MwErrorNotLoaded);
+        return;
+    }
+    if (unloadedAfterwards) {
+        QTRY_COMPARE(FSAPI_GetAPIVersion(), MwErrorNotLoaded);
+        // Released, installing fails quietly.
+        takeMessages();
+        bool ok = true;
+        connector->installPackage(package(), &ok, true);
+        QVERIFY(!ok);
+        QVERIFY(otherThreadCanRead(connector));
+        return;
+    }
+    QTRY_COMPARE(FSAPI_GetAPIVersion(), MwApiVersion);
+    QTRY_COMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
+    QVERIFY(setFaults(QByteArray()));
+    // Installing works again on the reloaded library.
+    QTRY_COMPARE(
+        devicesAndSelection(connector),
+        QStringLiteral("listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8"));
+    bool ok = false;
+    connector->installPackage(package(), &ok, true);
+    QVERIFY(ok);
+    checkNothingHeld(connector);
+}
+
+QTEST_GUILESS_MAIN(TestFaults)
+#include "tst_faults.moc"
