@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QReadWriteLock>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,17 @@ class TestMaskedDemoReport : public QObject
 private Q_SLOTS:
     void holdsNoneOfThisMachinesOrThePhonesDetails()
     {
+        // A home of the test's own with the folders the PC log names, so that the plain
+        // report holds the home folder on any machine, however bare its real home is.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Desktop")));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".local/share")));
+        const QByteArray realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
+        QCOMPARE(QDir::homePath(), home.path());
+
         CSimulatedPhones phones;
         QVERIFY(phones.plugCopy(
             QStringLiteral("ada-t900"),
