@@ -7,6 +7,7 @@
 // (the prompt's OK to the end of the progress dialog). Both of the program's figures contain
 // the updater log's fixed pause of one second, which is reported apart.
 
+#include "tests/support/cvirtualdisplay.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include <QCoreApplication>
@@ -92,16 +93,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
-    if (!server.waitForReadyRead(10000)) {
+    const CVirtualDisplay display;
+    if (!display.isValid()) {
         std::fprintf(stderr, "bench_startup: no virtual X server\n");
         return 1;
     }
-    g_display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+    g_display = display.name();
 
     CSimulatedPhones phones;
     phones.plugCopy(QStringLiteral("ada-t900"),
@@ -147,9 +144,6 @@ int main(int argc, char* argv[])
         refresh.append(refreshClock.elapsed());
         stop(program);
     }
-
-    server.terminate();
-    server.waitForFinished(5000);
 
     const qint64 m = median(minimal), s = median(startup), r = median(refresh);
     std::printf("runs: %d (medians; each poll of the X server costs a few ms)\n", runs);

@@ -3,6 +3,7 @@
 #include "device/csyncoraconnector.h"
 #include "log/processor/clogprocessor.h"
 #include "tests/support/cscopedenvironment.h"
+#include "tests/support/cvirtualdisplay.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include <QDir>
@@ -23,34 +24,6 @@ QString demoPhone()
 {
     return QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/ada-t900");
 }
-
-/** A virtual X server of its own for one test. */
-class CVirtualDisplay
-{
-public:
-    CVirtualDisplay()
-    {
-        // The server writes the display number it took to standard output.
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (m_server.waitForStarted(5000) && m_server.waitForReadyRead(10000))
-            m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
-    }
-    ~CVirtualDisplay()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    bool isValid() const { return m_display.size() > 1; }
-    QString name() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 /** A top-level window as the X server sees it. */
 struct Window

@@ -1,3 +1,4 @@
+#include "tests/support/cvirtualdisplay.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include <QDir>
@@ -8,37 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
-namespace {
-
-/** A virtual X server of its own, with the display number it took. */
-class CVirtualDisplay
-{
-public:
-    CVirtualDisplay()
-    {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (m_server.waitForStarted(5000) && m_server.waitForReadyRead(10000))
-            m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
-    }
-    ~CVirtualDisplay()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    bool isValid() const { return m_name.size() > 1; }
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
-
-} // namespace
 
 /** Help > Help topics in the real program: the desktop's handler gets the help file. */
 class TestHelpWindow : public QObject
