@@ -131,16 +131,8 @@ std::int32_t CSimFileSystemApi::registerFSNotify(MwHandle handle, std::uint32_t 
     }
     Lock dispatch(m_notifyMutex);
     StatePointer fileSystem;
-    {
-        Lock lock(m_table.mutex());
-        if (!m_table.hasUsers(CSimHandleTable::FileSystem)) {
-            return SimErrorNotInitialized;
-        }
-        auto it = m_handles.find(handle);
-        if (it == m_handles.end()) {
-            return SimErrorInvalidHandle;
-        }
-        fileSystem = it->second;
+    if (const std::int32_t result = openState(handle, fileSystem)) {
+        return result;
     }
     if (state == MwUnregister) {
         if (fileSystem->notify != notify) {
@@ -153,18 +145,24 @@ std::int32_t CSimFileSystemApi::registerFSNotify(MwHandle handle, std::uint32_t 
     return 0;
 }
 
+std::int32_t CSimFileSystemApi::openState(MwHandle handle, StatePointer& state)
+{
+    Lock lock(m_table.mutex());
+    if (!m_table.hasUsers(CSimHandleTable::FileSystem)) {
+        return SimErrorNotInitialized;
+    }
+    auto it = m_handles.find(handle);
+    if (it == m_handles.end()) {
+        return SimErrorInvalidHandle;
+    }
+    state = it->second;
+    return 0;
+}
+
 std::int32_t CSimFileSystemApi::fileSystem(MwHandle handle, StatePointer& state, CSimPhone& phone)
 {
-    {
-        Lock lock(m_table.mutex());
-        if (!m_table.hasUsers(CSimHandleTable::FileSystem)) {
-            return SimErrorNotInitialized;
-        }
-        auto it = m_handles.find(handle);
-        if (it == m_handles.end()) {
-            return SimErrorInvalidHandle;
-        }
-        state = it->second;
+    if (const std::int32_t result = openState(handle, state)) {
+        return result;
     }
     // The phone may have been unplugged, or lost the connection, since the handle was opened.
     return m_table.findPhone(state->serialNumber, state->deviceId, phone) ? 0
@@ -332,15 +330,11 @@ std::int32_t CSimFileSystemApi::installApplication(MwHandle handle, std::uint32_
 
 std::int32_t CSimFileSystemApi::cancel(MwHandle handle)
 {
-    Lock lock(m_table.mutex());
-    if (!m_table.hasUsers(CSimHandleTable::FileSystem)) {
-        return SimErrorNotInitialized;
+    StatePointer state;
+    if (const std::int32_t result = openState(handle, state)) {
+        return result;
     }
-    auto it = m_handles.find(handle);
-    if (it == m_handles.end()) {
-        return SimErrorInvalidHandle;
-    }
-    it->second->cancelled = true;
+    state->cancelled = true;
     return 0;
 }
 

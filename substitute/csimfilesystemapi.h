@@ -56,6 +56,8 @@ private:
     };
     using StatePointer = std::shared_ptr<State>;
 
+    /** The state of the open \a handle, looked up under the table's mutex. */
+    std::int32_t openState(MwHandle handle, StatePointer& state);
     /** The state of \a handle with its phone, if the phone is still reachable. */
     std::int32_t fileSystem(MwHandle handle, StatePointer& state, CSimPhone& phone);
     std::u16string currentFolder(const StatePointer& state);
