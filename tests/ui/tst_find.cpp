@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTRY_VERIFY(showsInViewport(table->rowNameLabel(60), area));
         QVERIFY(area->verticalScrollBar()->value() > 0);
         QTRY_VERIFY(table->markWidget()->isVisible());
-        QCOMPARE(table->markWidget()->geometry().top(), table->rowNameLabel(60)->y());
+        QCOMPARE(table->markWidget()->geometry().top(), table->rowNameRect(60).top());
 
         // Values count as well as names: "value of Model" on the first page.
         QCOMPARE(state.setText(QStringLiteral("OF MODEL"), *view), CFindState::Found);
@@ -269,8 +269,8 @@ private Q_SLOTS:
         CLogItemViewTable* table = view->tables().first();
         QTRY_VERIFY(table->markWidget()->isVisible());
         const QImage shot = table->grab().toImage();
-        const QRect nameRect = table->rowNameLabel(1)->geometry();
-        const QRect otherRect = table->rowNameLabel(0)->geometry();
+        const QRect nameRect = table->rowNameRect(1);
+        const QRect otherRect = table->rowNameRect(0);
         // The band runs through the name column (white elsewhere) and the grey value column.
         const QRgb mark = qRgb(166, 202, 240);
         QCOMPARE(shot.pixel(nameRect.right() - 2, nameRect.center().y()), mark);
