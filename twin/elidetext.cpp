@@ -1,5 +1,7 @@
 #include "twin/elidetext.h"
 
+#include "app/base/textfitting.h"
+
 #include <QFontMetrics>
 
 QString elideText(const TextPair& pair, const QFontMetrics& metrics, int available)
@@ -8,12 +10,9 @@ QString elideText(const TextPair& pair, const QFontMetrics& metrics, int availab
         return pair.first;
 
     const int ellipsisWidth = metrics.horizontalAdvance(pair.second);
-    QString text = pair.first;
-    while (!text.isEmpty() && metrics.horizontalAdvance(text) + ellipsisWidth > available) {
-        text.chop(1);
-        // Never leave half of a surrogate pair behind.
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
-    }
-    return text + pair.second;
+    qsizetype length = fittingPrefixLength(pair.first, available - ellipsisWidth, metrics);
+    // Never leave half of a surrogate pair behind.
+    if (length > 0 && pair.first.at(length - 1).isHighSurrogate())
+        --length;
+    return pair.first.left(length) + pair.second;
 }

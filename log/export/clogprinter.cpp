@@ -1,6 +1,7 @@
 #include "log/export/clogprinter.h"
 
 #include "app/base/appidentity.h"
+#include "app/base/textfitting.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/clogsource.h"
@@ -186,50 +187,10 @@ void CLogPrinter::printPageFrame(bool newPage)
 
 qsizetype CLogPrinter::fittingLength(const QString& text, int width, const QFontMetrics& metrics)
 {
-    const qsizetype size = text.size();
-    if (size == 0)
+    if (text.isEmpty())
         return 0;
-    auto fits = [&](qsizetype length) {
-        return metrics.horizontalAdvance(text.left(length)) <= width;
-    };
-    // The same cut as dropping the last character until the rest fits, found by galloping out
-    // from a guess and halving, so that only prefixes near the fitting length are measured.
-    const int average = std::max(1, metrics.averageCharWidth());
-    qsizetype guess = std::clamp<qsizetype>(width / average, 1, size);
-    qsizetype low = 0;     // known to fit (the empty prefix always does)
-    qsizetype high = size; // fits only if the whole text fits
-    if (fits(guess)) {
-        low = guess;
-        for (qsizetype step = 1; low < size; step *= 2) {
-            const qsizetype next = std::min(size, low + step);
-            if (!fits(next)) {
-                high = next - 1;
-                break;
-            }
-            low = next;
-        }
-        if (low == size)
-            return size;
-    } else {
-        high = guess - 1;
-        for (qsizetype step = 1; high > 0; step *= 2) {
-            const qsizetype next = std::max<qsizetype>(0, high - step);
-            if (fits(next)) {
-                low = next;
-                break;
-            }
-            high = next - 1;
-        }
-    }
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (fits(mid))
-            low = mid;
-        else
-            high = mid - 1;
-    }
     // Where an indent leaves no room even for one character, it still goes on its own line.
-    return std::max<qsizetype>(low, 1);
+    return std::max<qsizetype>(fittingPrefixLength(text, width, metrics), 1);
 }
 
 void CLogPrinter::printLine(const QString& text, int indent)

@@ -1,7 +1,8 @@
 // Speed of rebuilding a log item view: this machine's PC log and synthetic trees of 1,000,
-// 5,000 and 10,000 items; and of one keystroke in the find bar that looks through all rows of
-// the largest tree without a match. Not a test: run it by hand on the offscreen platform, for
-// example "bench_logitemview -platform offscreen -minimumtotal 2000".
+// 5,000 and 10,000 items; of a resize that shortens 1,000 long values; and of one keystroke in
+// the find bar that looks through all rows of the largest tree without a match. Not a test:
+// run it by hand on the offscreen platform, for example
+// "bench_logitemview -platform offscreen -minimumtotal 2000".
 
 #include "app/base/appstylesheet.h"
 #include "log/clogcontent.h"
@@ -69,6 +70,30 @@ private Q_SLOTS:
         CLogContent content(true, QStringLiteral("PC"));
         fillTree(&content, items);
         run(&content);
+    }
+
+    void resizeWithLongValues()
+    {
+        // 1,000 values of 300 characters, as long paths are: each resize shortens them all.
+        CLogContent content(true, QStringLiteral("PC"));
+        for (int i = 0; i < 1000; ++i)
+            content.addItem({QStringLiteral("Installed software")},
+                            new CLogItem(QStringLiteral("Item %1").arg(i),
+                                         QStringLiteral("/usr/lib/x86_64-linux-gnu/").repeated(11)));
+        content.setValid(true);
+        CLogItemView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(800, 600);
+        view.show();
+        view.updateView(true);
+        QCoreApplication::processEvents();
+        int width = 800;
+        QBENCHMARK
+        {
+            width = width == 800 ? 700 : 800;
+            view.resize(width, 600);
+            QCoreApplication::processEvents();
+        }
     }
 
     void findNowhere()

@@ -265,7 +265,7 @@ private Q_SLOTS:
         // Another row, by a click on its value.
         const int model = rowNamed(table, QStringLiteral("Model"));
         QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(table->width() - 20, table->rowNameLabel(model)->y() + 5));
+                          QPoint(table->width() - 20, table->rowNameRect(model).y() + 5));
         QCOMPARE(view.markedRow(), model);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Model: T-900"));

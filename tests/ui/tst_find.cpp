@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTRY_VERIFY(showsInViewport(table->rowNameLabel(60), area));
         QVERIFY(area->verticalScrollBar()->value() > 0);
         QTRY_VERIFY(table->markWidget()->isVisible());
-        QCOMPARE(table->markWidget()->geometry().top(), table->rowNameLabel(60)->y());
+        QCOMPARE(table->markWidget()->geometry().top(), table->rowNameRect(60).top());
 
         // Values count as well as names: "value of Model" on the first page.
         QCOMPARE(state.setText(QStringLiteral("OF MODEL"), *view), CFindState::Found);
@@ -260,23 +260,49 @@ private Q_SLOTS:
         QCOMPARE(table->rowName(int(state.current())), QStringLiteral("Shell folders"));
     }
 
+    void markedRowStandsOnItsBand_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("marked");
+        QTest::addColumn<int>("other");
+        QTest::newRow("second of two") << 2 << 1 << 0;
+        // The rows of a page stand in blocks of their own; these lie in the third.
+        QTest::newRow("far down a long page") << 150 << 140 << 139;
+    }
+
     void markedRowStandsOnItsBand()
     {
-        auto content = pagesContent({{QStringLiteral("Maker"), QStringLiteral("Model")}});
+        QFETCH(int, rows);
+        QFETCH(int, marked);
+        QFETCH(int, other);
+        QStringList names;
+        for (int i = 0; i < rows; ++i)
+            names << QStringLiteral("Item %1").arg(i);
+        auto content = pagesContent({names});
         auto view = shownView(content.get());
+        view->resize(600, 5000);
         CFindState state;
-        state.setText(QStringLiteral("model"), *view);
+        state.setText(QStringLiteral("item %1").arg(marked), *view);
         CLogItemViewTable* table = view->tables().first();
+        QCOMPARE(table->markedRow(), marked);
         QTRY_VERIFY(table->markWidget()->isVisible());
         const QImage shot = table->grab().toImage();
-        const QRect nameRect = table->rowNameLabel(1)->geometry();
-        const QRect otherRect = table->rowNameLabel(0)->geometry();
+        const QRect nameRect = table->rowNameRect(marked);
+        const QRect otherRect = table->rowNameRect(other);
+        QCOMPARE(table->markWidget()->geometry().top(), nameRect.top());
         // The band runs through the name column (white elsewhere) and the grey value column.
         const QRgb mark = qRgb(166, 202, 240);
         QCOMPARE(shot.pixel(nameRect.right() - 2, nameRect.center().y()), mark);
         QCOMPARE(shot.pixel(shot.width() - 10, nameRect.center().y()), mark);
         QCOMPARE(shot.pixel(otherRect.right() - 2, otherRect.center().y()), qRgb(255, 255, 255));
         QCOMPARE(shot.pixel(shot.width() - 10, otherRect.center().y()), qRgb(200, 200, 200));
+
+        // A click on the other row's value moves the mark there.
+        QCOMPARE(table->rowAt(otherRect.center()), other);
+        QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(table->width() - 20, otherRect.center().y()));
+        QCOMPARE(view->markedRow(), other);
+        QCOMPARE(table->markWidget()->geometry().top(), otherRect.top());
     }
 
     void statusPageHasNothingToFind()

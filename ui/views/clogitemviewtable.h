@@ -30,6 +30,7 @@ public:
     /** The name column's smallest width. */
     void setNameColumnWidth(int width);
 
+    /** The table's columns; the rows stand in blocks that share them. */
     QGridLayout* gridLayout() const { return m_grid; }
     /** Every name and value label, in the order they were made. */
     QList<CResizableStringLabel*> labels() const { return m_labels; }
@@ -42,6 +43,8 @@ public:
     bool isSectionRow(int row) const;
     /** The name label of row \a row, or null. */
     CResizableStringLabel* rowNameLabel(int row) const;
+    /** Where the name label of row \a row stands, in table coordinates; empty for no row. */
+    QRect rowNameRect(int row) const;
     /** The row at \a pos (table coordinates), -1 when none is there. */
     int rowAt(const QPoint& pos) const;
 
@@ -74,10 +77,14 @@ private:
     };
 
     void appendRow(const QString& name, const QString& value, int indent, bool section);
+    /** The grid of the block that takes the next row, a new block when the last is full. */
+    QGridLayout* blockForNextRow();
     /** Puts the mark over the marked row's place. */
     void placeMark();
 
     QGridLayout* m_grid;
+    QList<QGridLayout*> m_blocks;
+    int m_nameColumnWidth = 0;
     QLabel* m_background;
     QWidget* m_mark;
     QList<CResizableStringLabel*> m_labels;
