@@ -8,7 +8,9 @@ CResizableStringLabel::CResizableStringLabel(const QString& text, QWidget* paren
     , m_text(text, QStringLiteral("..."))
 {
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-    updateShownText();
+    // Shortened at the first resize, which every label gets before it is first shown: the
+    // width it has now is not the one it will show.
+    setText(m_text.first);
 }
 
 QSize CResizableStringLabel::minimumSizeHint() const
