@@ -23,6 +23,10 @@ constexpr int MinimumRowHeight = 25;
 // share one parent.
 constexpr int RowsPerBlock = 64;
 
+// The band behind a marked row: a light blue that keeps the black texts readable on the white
+// and on the grey.
+const QColor MarkColor(166, 202, 240);
+
 /** The fixed columns of \a grid, the same in the table and in each of its blocks. */
 void setColumns(QGridLayout* grid, int nameColumnWidth)
 {
@@ -36,9 +40,6 @@ void setColumns(QGridLayout* grid, int nameColumnWidth)
     grid->setColumnMinimumWidth(7, 5);
     grid->setColumnStretch(ValueColumn, 1);
 }
-// The band behind a marked row: a light blue that keeps the black texts readable on the white
-// and on the grey.
-const QColor MarkColor(166, 202, 240);
 
 } // namespace
 
