@@ -77,9 +77,10 @@ private Q_SLOTS:
         // 1,000 values of 300 characters, as long paths are: each resize shortens them all.
         CLogContent content(true, QStringLiteral("PC"));
         for (int i = 0; i < 1000; ++i)
-            content.addItem({QStringLiteral("Installed software")},
-                            new CLogItem(QStringLiteral("Item %1").arg(i),
-                                         QStringLiteral("/usr/lib/x86_64-linux-gnu/").repeated(11)));
+            content.addItem(
+                {QStringLiteral("Installed software")},
+                new CLogItem(QStringLiteral("Item %1").arg(i),
+                             QStringLiteral("/usr/lib/x86_64-linux-gnu/").repeated(11)));
         content.setValid(true);
         CLogItemView view(nullptr);
         view.setLogContent(&content);
