@@ -2,9 +2,11 @@
 
 #include "twin/ccomboboxmenu.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionFocusRect>
 
 CComboBoxButton::CComboBoxButton(QWidget* parent)
     : QPushButton(parent)
@@ -56,6 +58,11 @@ void CComboBoxButton::mousePressEvent(QMouseEvent* event)
     // The base handler is left out on purpose: the button never emits clicked().
     if (event->button() != Qt::LeftButton)
         return;
+    openPopup();
+}
+
+void CComboBoxButton::openPopup()
+{
     m_pressed = true;
     if (m_popup) {
         update();
@@ -66,6 +73,32 @@ void CComboBoxButton::mousePressEvent(QMouseEvent* event)
         m_pressed = false;
     }
     update();
+}
+
+void CComboBoxButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+        key == Qt::Key_F4 || (alt && key == Qt::Key_Down)) {
+        if (!event->isAutoRepeat())
+            openPopup();
+        if (!m_popup) {
+            m_pressed = false;
+            update();
+        }
+        return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_popup) {
+        // The base would move the focus; a combo box steps through its entries instead.
+        const int steps = key == Qt::Key_Up ? -1 : 1;
+        QAction* next = m_popup->enabledNeighbour(m_popup->currentAction(), steps);
+        if (next && next != m_popup->currentAction())
+            m_popup->activate(next);
+        return;
+    }
+    // Not the button's own keys (Space above): Tab, Escape and the rest go on to the window.
+    event->ignore();
 }
 
 void CComboBoxButton::mouseReleaseEvent(QMouseEvent* event)
@@ -117,6 +150,13 @@ void CComboBoxButton::paintEvent(QPaintEvent*)
     }
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter,
                      elideText(m_text, fontMetrics(), content.width()));
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -rightWidth - 1, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }
 
 void CComboBoxButton::resizeEvent(QResizeEvent* event)

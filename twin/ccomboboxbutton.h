@@ -32,6 +32,9 @@ protected:
     /** Makes \a popup (a child of the button) the list the button opens. */
     void setPopup(CComboBoxMenu* popup);
 
+    /** Space, Return, F4 and Alt+Down open the list; Up and Down choose the entry before or
+     *  after the current one without opening it. */
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -50,6 +53,7 @@ private:
 
     static Pieces loadPieces(const QString& left, const QString& mid, const QString& right);
     void fitPopup();
+    void openPopup();
 
     bool m_hover = false;
     bool m_pressed = false;

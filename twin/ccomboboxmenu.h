@@ -32,13 +32,29 @@ public:
      *  waits, but the application keeps running meanwhile. */
     QAction* popup(const QPoint& globalPos);
 
-    /** Sizes the list and its items to the actions and the current minimum width. */
+    /** Sizes the list and its items to the actions and the current minimum width: never
+     *  narrower than its widest entry. */
     void layoutItems();
+
+    /** The entry that stands for the current choice: it is the one marked when the list opens
+     *  and the one the arrow keys of the button start from. Null for none. */
+    void setCurrentAction(QAction* action);
+    QAction* currentAction() const { return m_current; }
+    /** Emits triggered() for \a action as a click on it would, when it is one of the list's
+     *  enabled entries (the button's arrow keys choose without opening the list). */
+    void activate(QAction* action);
+    /** The enabled entry \a steps entries after (before, when negative) \a from, stopping at
+     *  the ends; from the first or last one when \a from is not in the list. Null when no
+     *  entry is enabled. */
+    QAction* enabledNeighbour(QAction* from, int steps) const;
 
 Q_SIGNALS:
     void triggered(QAction* pAction);
 
 protected:
+    /** Up, Down, Home, End and the page keys move the mark; Return, Enter and Space choose
+     *  the marked entry; Escape and Tab close the list without a choice. */
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -50,4 +66,5 @@ private:
     bool m_closed = true;
     QAction* m_selected = nullptr;
     QAction* m_hovered = nullptr;
+    QAction* m_current = nullptr;
 };

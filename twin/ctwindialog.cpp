@@ -5,6 +5,7 @@
 #include "twin/pixmapwidgets.h"
 #include "twin/windowhandle.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSizeGrip>
 
 QIcon CTwinDialog::buttonIcon(const QString& name)
@@ -187,19 +189,60 @@ QPushButton* CTwinDialog::createCancelButton()
     return button;
 }
 
+namespace {
+
+bool isUsable(const QAbstractButton* button)
+{
+    return button && button->isVisibleTo(button->window()) && button->isEnabled();
+}
+
+} // namespace
+
+QAbstractButton* CTwinDialog::defaultButton() const
+{
+    return isUsable(m_okButton) ? m_okButton : nullptr;
+}
+
+void CTwinDialog::focusDefaultButton()
+{
+    // Without a default button the keys stay with the dialog: a Cancel that took them would
+    // be pressed by a Return meant for the window before (a refresh's prompt).
+    if (QAbstractButton* button = defaultButton())
+        button->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void CTwinDialog::showEvent(QShowEvent* event)
+{
+    CTwinWindow::showEvent(event);
+    // The keys start on the button Return presses, and its frame shows where they are.
+    if (!event->spontaneous())
+        focusDefaultButton();
+}
+
 void CTwinDialog::keyPressEvent(QKeyEvent* event)
 {
+    // The arrows on a button already walk along the buttons (QAbstractButton); Space presses
+    // the focused one.
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
     switch (event->key()) {
     case Qt::Key_Escape:
         if (m_buttons & ButtonCancel)
             reject();
+        else if (hasClose())
+            close();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_buttons & ButtonOk)
-            accept();
+        // The focused button is the one meant; otherwise the default one, when it can be used.
+        if (isUsable(focused) && isAncestorOf(focused))
+            focused->click();
+        else if (QAbstractButton* button = defaultButton())
+            button->click();
         break;
     default:
+        event->ignore();
         break;
     }
 }

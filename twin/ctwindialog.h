@@ -2,6 +2,7 @@
 
 #include "twin/ctwinwindow.h"
 
+class QAbstractButton;
 class QEventLoop;
 class QGridLayout;
 class QPushButton;
@@ -61,6 +62,14 @@ protected:
     /** Makes \a button the dialog's OK button (the wizard's Finish button). */
     void setOkButton(QPushButton* button) { m_okButton = button; }
 
+    /** The button Return presses when no button has the focus; null for none. */
+    virtual QAbstractButton* defaultButton() const;
+    /** Gives the focus to the default button, else to the dialog itself. */
+    void focusDefaultButton();
+
+    void showEvent(QShowEvent* event) override;
+    /** Return and Enter press the focused button, else the default one; Escape cancels (or
+     *  closes a dialog without Cancel that may be closed). */
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,7 +1,9 @@
 #include "twin/ctwinstyle.h"
 
 #include "twin/ccomboboxmenu.h"
+#include "twin/cplatformlook.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
@@ -61,6 +63,7 @@ CTwinStyle::CTwinStyle()
     , m_disabledTextColor(132, 132, 132)
     , m_panelColor(61, 61, 61)
     , m_lineColor(198, 198, 198)
+    , m_focusColor(Qt::white)
     , m_menuBarOverLeft(QPixmap(QStringLiteral(":/graphics/menubar_item_over_left.png")))
     , m_menuBarOverMid(QPixmap(QStringLiteral(":/graphics/menubar_item_over_mid.png")))
     , m_menuBarOverRight(QPixmap(QStringLiteral(":/graphics/menubar_item_over_right.png")))
@@ -119,7 +122,13 @@ CTwinStyle::ScrollBarPixmaps CTwinStyle::loadScrollBarPixmaps(Qt::Orientation or
 void CTwinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const
 {
-    painter->setBrush(QBrush(m_panelColor, Qt::SolidPattern));
+    if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget)) {
+        drawButtonFocus(option, painter);
+        return;
+    }
+    // Dialogs of the platform (print, files) keep the platform's look: no skin panel colour.
+    if (!CPlatformLook::isPlatformLook(widget))
+        painter->setBrush(QBrush(m_panelColor, Qt::SolidPattern));
     if (element == PE_PanelTipLabel && qstyleoption_cast<const QStyleOptionFrame*>(option)) {
         drawTipPanel(option, painter);
         return;
@@ -159,10 +168,17 @@ void CTwinStyle::drawControl(ControlElement element, const QStyleOption* option,
     case CE_PushButton:
         if (const auto* o = qstyleoption_cast<const QStyleOptionButton*>(option)) {
             // The base draws the focus frame into its own focus rectangle, not into
-            // SE_PushButtonFocusRect of this style; without the focus flag it draws none.
+            // SE_PushButtonFocusRect of this style; without the focus flag it draws none, and
+            // the one frame is drawn here.
             QStyleOptionButton unfocused = *o;
             unfocused.state &= ~State_HasFocus;
             QProxyStyle::drawControl(element, &unfocused, painter, widget);
+            if (o->state & State_HasFocus) {
+                QStyleOptionFocusRect focus;
+                focus.QStyleOption::operator=(*o);
+                focus.rect = proxy()->subElementRect(SE_PushButtonFocusRect, o, widget);
+                proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+            }
             return;
         }
         break;
@@ -209,8 +225,11 @@ QRect CTwinStyle::subElementRect(SubElement element, const QStyleOption* option,
                                  const QWidget* widget) const
 {
     switch (element) {
-    case SE_PushButtonFocusRect:
-        return QRect();
+    case SE_PushButtonFocusRect: {
+        // Inside the pictures' rounded corners; a flat button keeps a pixel of its own.
+        const int inset = option->rect.height() >= 24 ? 3 : 1;
+        return option->rect.adjusted(inset, inset, -inset, -inset);
+    }
     case SE_ProgressBarGroove:
     case SE_ProgressBarContents:
         return option->rect;
@@ -294,6 +313,18 @@ QSize CTwinStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     }
 }
 
+void CTwinStyle::drawButtonFocus(const QStyleOption* option, QPainter* painter) const
+{
+    if (!option->rect.isValid())
+        return;
+    // A dotted frame shows on the dark pictures as on the light ones of the view buttons.
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(m_focusColor, 1.0, Qt::DotLine));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
 void CTwinStyle::drawTipPanel(const QStyleOption* option, QPainter* painter) const
 {
     const QRect r = option->rect.adjusted(0, 0, -1, -1);
@@ -363,11 +394,10 @@ void CTwinStyle::drawMenuBarItem(const QStyleOptionMenuItem* option, QPainter* p
         stretch(painter, right, m_menuBarOverRight);
     }
 
-    QString text = option->text;
-    text.remove(QLatin1Char('&'));
+    // The menu's mnemonic is underlined, so Alt and that letter are found without a manual.
     painter->save();
     painter->setPen(m_textColor);
-    painter->drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
+    painter->drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, option->text);
     painter->restore();
 }
 
@@ -414,16 +444,27 @@ void CTwinStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
     painter->setFont(option->font);
     QRect textRect = r;
     const QIcon icon = action->icon();
+    const bool enabled = option->state & State_Enabled;
+    const bool checkable = option->checkType != QStyleOptionMenuItem::NotCheckable;
+    const QRect iconColumn(QPoint(r.left(), r.top()), QPoint(r.left() + 15, r.bottom()));
     if (!icon.isNull()) {
-        icon.paint(painter, QRect(QPoint(r.left(), r.top()), QPoint(r.left() + 15, r.bottom())),
-                   Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+        icon.paint(painter, iconColumn, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+        textRect.setLeft(textRect.left() + 21);
+    } else if (checkable) {
+        // A check box in the icon column; an entry with an icon shows its mark on the right.
+        drawMenuCheck(painter, iconColumn, option->checked, enabled, true);
         textRect.setLeft(textRect.left() + 21);
     } else {
         textRect.setLeft(textRect.left() + 5);
     }
     textRect.setRight(textRect.right() - 5);
+    if (checkable && !icon.isNull() && option->checked) {
+        drawMenuCheck(painter,
+                      QRect(QPoint(textRect.right() - 11, r.top()), QPoint(textRect.right(), r.bottom())),
+                      true, enabled, false);
+        textRect.setRight(textRect.right() - 14);
+    }
 
-    const bool enabled = option->state & State_Enabled;
     painter->setPen(enabled ? m_textColor : m_disabledTextColor);
     const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
@@ -437,6 +478,27 @@ void CTwinStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
         const QPixmap& arrow = enabled ? m_arrowRightLight : m_arrowRightDark;
         painter->drawPixmap(textRect.right() - arrow.width(),
                             r.top() + r.height() / 2 - arrow.height() / 2, arrow);
+    }
+    painter->restore();
+}
+
+void CTwinStyle::drawMenuCheck(QPainter* painter, const QRect& column, bool checked, bool enabled,
+                               bool box) const
+{
+    const QPointF centre = QRectF(column).center();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    const QColor colour = enabled ? m_textColor : m_disabledTextColor;
+    if (box) {
+        painter->setPen(QPen(colour, 1));
+        painter->drawRect(QRectF(centre.x() - 6, centre.y() - 6, 12, 12));
+    }
+    if (checked) {
+        painter->setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tick[] = {centre + QPointF(-3.5, 0), centre + QPointF(-1, 3),
+                                centre + QPointF(3.5, -3)};
+        painter->drawPolyline(tick, 3);
     }
     painter->restore();
 }

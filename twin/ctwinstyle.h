@@ -8,7 +8,8 @@
 
 /** The application-wide style of the skinned look: scroll bars, progress bars, menu-bar and
  *  popup menu items, tool box tabs, tool tips and size grips are drawn from pixmaps and two
- *  gradients; everything else is the plain Windows style underneath. */
+ *  gradients, and a focused button shows one dotted frame; everything else is the plain
+ *  Windows style underneath. Windows marked with CPlatformLook keep the plain style's look. */
 class CTwinStyle : public QProxyStyle
 {
 public:
@@ -45,6 +46,7 @@ private:
         QPixmap trackBody;
     };
 
+    void drawButtonFocus(const QStyleOption* option, QPainter* painter) const;
     void drawTipPanel(const QStyleOption* option, QPainter* painter) const;
     int progressBandTop(const QRect& r) const;
     void drawProgressGroove(const QStyleOptionProgressBar* option, QPainter* painter) const;
@@ -52,6 +54,9 @@ private:
     void drawMenuBarItem(const QStyleOptionMenuItem* option, QPainter* painter) const;
     void drawMenuItem(const QStyleOptionMenuItem* option, QPainter* painter,
                       const QWidget* widget) const;
+    /** The mark of a checkable menu entry in \a column: a tick, in a box when \a box. */
+    void drawMenuCheck(QPainter* painter, const QRect& column, bool checked, bool enabled,
+                       bool box) const;
     void drawToolBoxTab(const QStyleOptionToolBox* option, QPainter* painter) const;
     void drawScrollBar(const QStyleOptionSlider* option, QPainter* painter,
                        const QWidget* widget) const;
@@ -64,6 +69,7 @@ private:
     QColor m_disabledTextColor;
     QColor m_panelColor;
     QColor m_lineColor;
+    QColor m_focusColor;
 
     QPixmap m_menuBarOverLeft;
     QPixmap m_menuBarOverMid;

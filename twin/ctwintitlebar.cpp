@@ -80,10 +80,12 @@ QPushButton* CTwinTitleBar::createTitleBarButton(const QString& name, const QStr
     const QString base = QStringLiteral(":/graphics/") + name;
     auto* button = new QPushButton(this);
     button->setToolTip(toolTip);
-    button->setStyleSheet(QStringLiteral("* { background-image: url(") + base +
-                          QStringLiteral("_up.png); border: 0px }*:hover{ background-image: url(") +
-                          base + QStringLiteral("_over.png) }*:pressed{ background-image: url(") +
-                          base + QStringLiteral("_down.png) }"));
+    // Scoped to the button, so that its tool tip keeps the tool tips' own look.
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-image: url(") + base +
+        QStringLiteral("_up.png); border: 0px }QPushButton:hover { background-image: url(") +
+        base + QStringLiteral("_over.png) }QPushButton:pressed { background-image: url(") + base +
+        QStringLiteral("_down.png) }"));
     button->setFixedSize(19, 20);
     button->setFocusPolicy(Qt::NoFocus);
     return button;

@@ -5,6 +5,7 @@
 #include "twin/cwizardpage.h"
 #include "twin/pixmapwidgets.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -145,6 +146,8 @@ void CWizardDialog::goToPage(int nPage)
     m_pageTitle->setText(p->title());
     m_pageStack->setCurrentIndex(nPage);
     updateState();
+    if (isVisible())
+        focusDefaultButton();
     p->pageShown();
 }
 
@@ -168,6 +171,11 @@ void CWizardDialog::updateState()
     CWizardPage* current = page(i);
     if (!current)
         return;
+
+    QAbstractButton* before = defaultButton();
+    // Disabling a focused button hands the keys to the next one (Previous): a Return then would
+    // go back. They stay with the wizard instead.
+    const bool defaultFocused = before && before->hasFocus();
 
     // Buttons hidden or moved under the pointer must not keep their hover look.
     for (QPushButton* button : {okButton(), m_nextButton, m_prevButton}) {
@@ -194,10 +202,31 @@ void CWizardDialog::updateState()
         m_nextButton->setEnabled(current->canGoNext());
     }
 
+    // The keys follow the way on: to Next (or OK) when it becomes usable again, and away from a
+    // button hidden or disabled above; keys on the page's own widgets stay there.
+    QWidget* focus = focusWidget();
+    const bool onNavigation =
+        !focus || focus == this || focus == m_prevButton || focus == m_nextButton || focus == okButton();
+    QAbstractButton* after = defaultButton();
+    if (isVisible() && onNavigation &&
+        ((after && after != before) || (defaultFocused && after != before) ||
+         (focus && (!focus->isVisibleTo(this) || !focus->isEnabled()))))
+        focusDefaultButton();
+
     m_stepBar->setValue(i + 1);
     m_stepLabel->setText(tr("Step") + QLatin1Char(' ') + QString::number(i + 1) +
                          QStringLiteral(" / ") + QString::number(count));
     m_canClose = current->canClose();
+}
+
+QAbstractButton* CWizardDialog::defaultButton() const
+{
+    // Return goes on: to the next page, or on the last one finishes.
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_nextButton),
+                                    static_cast<QAbstractButton*>(okButton())})
+        if (button && button->isVisibleTo(this) && button->isEnabled())
+            return button;
+    return nullptr;
 }
 
 void CWizardDialog::closeEvent(QCloseEvent* event)

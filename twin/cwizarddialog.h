@@ -43,6 +43,8 @@ public Q_SLOTS:
     void updateState();
 
 protected:
+    /** Next, or OK on the last page, when enabled. */
+    QAbstractButton* defaultButton() const override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

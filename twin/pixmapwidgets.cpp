@@ -24,13 +24,17 @@ void setupPixmapButton(QAbstractButton* button, const QString& name, const QStri
 
     const QPixmap upPixmap(up);
     button->setToolTip(toolTip);
-    button->setStyleSheet(
-        QStringLiteral("* { background-image: url(") + up +
-        QStringLiteral("); border: 0px; spacing: 0; margin: 0 }*:hover{ background-image: url(") +
-        over + QStringLiteral(") }*:pressed{ background-image: url(") + down +
-        QStringLiteral(") }"));
+    // Scoped to the button: an unscoped rule also reaches the tool tip, whose style sheet is
+    // the button's, and tiles the button's picture behind the caption.
+    button->setStyleSheet(QStringLiteral("QAbstractButton { background-image: url(") + up +
+                          QStringLiteral("); border: 0px; spacing: 0; margin: 0 }"
+                                         "QAbstractButton:hover { background-image: url(") +
+                          over +
+                          QStringLiteral(") }QAbstractButton:pressed { background-image: url(") +
+                          down + QStringLiteral(") }"));
     button->setFixedSize(upPixmap.size());
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click, so a click keeps the keys where they were.
+    button->setFocusPolicy(Qt::TabFocus);
     if (icon) {
         button->setIcon(*icon);
         button->setIconSize(icon->actualSize(button->size(), QIcon::Normal, QIcon::Off));

@@ -22,6 +22,8 @@ QString applicationStyleSheet()
                           "*#textDisplay { color: black; font-size: 14 px }"
                           "*#textDisplayButton { background-color: white; border: 0px }"
                           "*#textDisplayButton:pressed { background-color: grey; border: 0px }"
-                          "QToolTip { background: rgb(214,214,211); font-size: 11px; margin: 0px; "
+                          // Dark on the light tip, as the white of "*" would not show.
+                          "QToolTip { color: black; background: rgb(214,214,211); font-size: 11px; "
+                          "margin: 0px; "
                           "border: 2px solid white; padding: 10px; }");
 }

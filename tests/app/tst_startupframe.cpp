@@ -16,12 +16,13 @@ private Q_SLOTS:
     void styleSheetText()
     {
         const QString sheet = applicationStyleSheet();
-        QCOMPARE(sheet.size(), 1025);
+        QCOMPARE(sheet.size(), 1039);
         QVERIFY(!sheet.contains(QLatin1Char('\n')));
         QVERIFY(
             sheet.startsWith(QLatin1String("* { font-size: 12px; color: white }*#twinWinTitle")));
         QVERIFY(sheet.contains(QLatin1String("*#textDisplay { color: black; font-size: 14 px }")));
         QVERIFY(sheet.endsWith(QLatin1String("border: 2px solid white; padding: 10px; }")));
+        QVERIFY(sheet.contains(QLatin1String("QToolTip { color: black; background: rgb(214,214,211)")));
     }
 
     void styleSheetParses()

@@ -276,6 +276,77 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 0);
     }
 
+    void comboListIsAsWideAsItsWidestEntry_data()
+    {
+        QTest::addColumn<bool>("withIcon");
+        QTest::newRow("text") << false;
+        QTest::newRow("icon and text") << true;
+    }
+
+    void comboListIsAsWideAsItsWidestEntry()
+    {
+        QFETCH(bool, withIcon);
+        qApp->setStyleSheet(applicationStyleSheet());
+        QAction narrow(QStringLiteral("Ada"));
+        QAction wide(QStringLiteral("Ada's T-900 (Trovane T-900 smartphone) via Bluetooth"));
+        if (withIcon)
+            wide.setIcon(blueIcon());
+        wide.setCheckable(true);
+        wide.setChecked(true);
+        CComboBoxMenu list(nullptr);
+        list.setMinimumWidth(123);
+        list.addActions({&narrow, &wide});
+        // The text as the style draws it, its icon column and margins, and the check mark.
+        const int text = QFontMetrics(list.font()).horizontalAdvance(wide.text());
+        QVERIFY2(list.itemRects().at(1).width() >= text + 21 + 5 + (withIcon ? 14 : 0),
+                 qPrintable(QStringLiteral("%1 for %2").arg(list.itemRects().at(1).width()).arg(text)));
+        qApp->setStyleSheet(QString());
+    }
+
+    void comboBoxByKeyboard()
+    {
+        CListComboBox combo;
+        combo.resize(120, 18);
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&combo));
+        QAction a(QStringLiteral("Phone A"));
+        QAction none(QStringLiteral("Phone B (gone)"));
+        none.setEnabled(false);
+        QAction c(QStringLiteral("Phone C"));
+        combo.popup()->addActions({&a, &none, &c});
+        combo.popup()->setCurrentAction(&a);
+        QSignalSpy triggered(combo.popup(), &CComboBoxMenu::triggered);
+        combo.setFocus();
+
+        // Down chooses the next enabled entry at once, as a combo box does; Up at the top stays.
+        QTest::keyClick(&combo, Qt::Key_Down);
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(triggered.at(0).at(0).value<QAction*>(), &c);
+        combo.popup()->setCurrentAction(&c);
+        QTest::keyClick(&combo, Qt::Key_Down);
+        QCOMPARE(triggered.size(), 1);
+
+        // Space opens the list on the current entry; Up, Up and Return choose the first one
+        // over the disabled one.
+        QTimer::singleShot(0, &combo, [&] {
+            QVERIFY(combo.popup()->isVisible());
+            QTest::keyClick(combo.popup(), Qt::Key_Up);
+            QTest::keyClick(combo.popup(), Qt::Key_Up);
+            QTest::keyClick(combo.popup(), Qt::Key_Return);
+        });
+        QTest::keyClick(&combo, Qt::Key_Space);
+        QCOMPARE(triggered.size(), 2);
+        QCOMPARE(triggered.at(1).at(0).value<QAction*>(), &a);
+        QVERIFY(!combo.popup()->isVisible());
+
+        // Alt+Down opens it too; Escape closes it without a choice.
+        QTimer::singleShot(0, &combo, [&] { QTest::keyClick(combo.popup(), Qt::Key_Escape); });
+        QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(triggered.size(), 2);
+        QVERIFY(!combo.popup()->isVisible());
+        QVERIFY(combo.hasFocus());
+    }
+
     void toolBoxOpensAndCloses()
     {
         CTwinToolBox box(nullptr);

@@ -78,7 +78,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome"); // 0 nothing, 1 accepted, -1 rejected
         const int ok = CTwinDialog::ButtonOk;
         const int cancel = CTwinDialog::ButtonCancel;
-        QTest::newRow("ok: escape") << ok << int(Qt::Key_Escape) << 0;
+        // Escape in a message without Cancel is its close button.
+        QTest::newRow("ok: escape") << ok << int(Qt::Key_Escape) << -1;
         QTest::newRow("ok: return") << ok << int(Qt::Key_Return) << 1;
         QTest::newRow("ok: enter") << ok << int(Qt::Key_Enter) << 1;
         QTest::newRow("cancel: escape") << cancel << int(Qt::Key_Escape) << -1;
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QTest::newRow("cancel: enter") << cancel << int(Qt::Key_Enter) << 0;
         QTest::newRow("both: escape") << (ok | cancel) << int(Qt::Key_Escape) << -1;
         QTest::newRow("both: return") << (ok | cancel) << int(Qt::Key_Return) << 1;
-        QTest::newRow("none: escape") << 0 << int(Qt::Key_Escape) << 0;
+        QTest::newRow("none: escape") << 0 << int(Qt::Key_Escape) << -1;
         QTest::newRow("none: return") << 0 << int(Qt::Key_Return) << 0;
         QTest::newRow("both: other key") << (ok | cancel) << int(Qt::Key_Space) << 0;
     }
@@ -110,18 +111,97 @@ private Q_SLOTS:
             QCOMPARE(dialog.result(), outcome == 1);
     }
 
-    void wizardIgnoresDialogKeys()
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("outcome"); // 1 accepted, -1 rejected
+        QTest::newRow("return on OK, focused when shown") << 0 << int(Qt::Key_Return) << 1;
+        QTest::newRow("return after Tab to Cancel") << 1 << int(Qt::Key_Return) << -1;
+        QTest::newRow("space after Tab to Cancel") << 1 << int(Qt::Key_Space) << -1;
+        QTest::newRow("space on OK") << 0 << int(Qt::Key_Space) << 1;
+    }
+
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, outcome);
+        CTwinDialog dialog(QStringLiteral("Keys"), nullptr, true,
+                           CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel, false, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.okButton());
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QSignalSpy accepted(&dialog, &CTwinDialog::accepted);
+        QSignalSpy rejected(&dialog, &CTwinDialog::rejected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(accepted.size(), outcome == 1 ? 1 : 0);
+        QCOMPARE(rejected.size(), outcome == -1 ? 1 : 0);
+    }
+
+    void cancelAloneTakesNoReturn()
+    {
+        // A progress dialog's Cancel must not catch a Return meant for the prompt before it.
+        CProgressDialog progress(nullptr, CTwinDialog::ButtonCancel);
+        progress.show();
+        QVERIFY(QTest::qWaitForWindowActive(&progress));
+        QVERIFY(QApplication::focusWidget() != progress.cancelButton());
+        QSignalSpy rejected(&progress, &CTwinDialog::rejected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(rejected.size(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), progress.cancelButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(rejected.size(), 1);
+    }
+
+    void wizardByKeyboardAlone()
     {
         CWizardDialog wizard(nullptr);
-        wizard.addPage(new CScriptedPage(&wizard, QStringLiteral("Only")));
+        auto* first = new CScriptedPage(&wizard, QStringLiteral("First"));
+        auto* second = new CScriptedPage(&wizard, QStringLiteral("Second"));
+        auto* last = new CScriptedPage(&wizard, QStringLiteral("Last"));
+        for (CScriptedPage* page : {first, second, last})
+            wizard.addPage(page);
         wizard.show();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
         QSignalSpy accepted(&wizard, &CTwinDialog::accepted);
         QSignalSpy rejected(&wizard, &CTwinDialog::rejected);
-        QTest::keyClick(&wizard, Qt::Key_Escape);
-        QTest::keyClick(&wizard, Qt::Key_Return);
-        QTest::keyClick(&wizard, Qt::Key_Enter);
-        QCOMPARE(accepted.size() + rejected.size(), 0);
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+        // The keys start on Next, whose frame shows it.
+        QCOMPARE(QApplication::focusWidget(), wizard.nextButton());
+        press(Qt::Key_Return);
+        QCOMPARE(wizard.currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), wizard.nextButton());
+        // The arrow goes to Previous, Space presses it.
+        press(Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), wizard.previousButton());
+        press(Qt::Key_Space);
+        QCOMPARE(wizard.currentIndex(), 0);
+        press(Qt::Key_Enter);
+        press(Qt::Key_Return);
+        QCOMPARE(wizard.currentIndex(), 2);
+        // On the last page Next is gone and the keys are on OK.
+        QCOMPARE(QApplication::focusWidget(), wizard.okButton());
+
+        // A page that refuses to close keeps the wizard on Escape; one that may close ends it.
+        last->answer(true, true, false);
+        press(Qt::Key_Escape);
         QVERIFY(wizard.isVisible());
+        QCOMPARE(rejected.size(), 0);
+        // A page that does not let the user go on leaves Return without effect: the keys do not
+        // pass to Previous with it.
+        last->answer(false, true, true);
+        press(Qt::Key_Return);
+        QCOMPARE(accepted.size(), 0);
+        QCOMPARE(wizard.currentIndex(), 2);
+        last->answer(true, true, true);
+        press(Qt::Key_Return);
+        QCOMPARE(accepted.size(), 1);
+        QVERIFY(!wizard.isVisible());
     }
 
     void execRunsUntilAcceptOrReject()

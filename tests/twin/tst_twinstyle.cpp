@@ -1,10 +1,16 @@
 #include "app/base/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
 #include "twin/ccomboboxmenu.h"
+#include "twin/cplatformlook.h"
 #include "twin/ctwinstyle.h"
+#include "twin/pixmapwidgets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
@@ -13,6 +19,7 @@
 #include <QSizeGrip>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolTip>
 
 using PictureCheck::countColour;
 using PictureCheck::picture;
@@ -47,6 +54,82 @@ private Q_SLOTS:
     void initTestCase() { QApplication::setStyle(new CTwinStyle); }
 
     void cleanup() { qApp->setStyleSheet(QString()); }
+
+    void toolTipOfAPixmapButtonIsPlainAndReadable()
+    {
+        qApp->setStyleSheet(applicationStyleSheet());
+        QWidget window;
+        QPushButton* button =
+            createPixmapButton(&window, QStringLiteral("btn_small"), QStringLiteral("Refresh"),
+                               nullptr);
+        window.resize(100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QToolTip::showText(button->mapToGlobal(QPoint(5, 5)), button->toolTip(), button);
+        QLabel* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = qobject_cast<QLabel*>(w);
+        QVERIFY(tip);
+        const QImage shot = tip->grab().toImage();
+        // The tip's own light background, not the button's picture tiled behind it, and text
+        // that stands out from it.
+        const QRgb background = qRgb(214, 214, 211);
+        QVERIFY2(countColour(shot, background) > shot.width() * shot.height() / 2,
+                 "the tip is not on its own background");
+        QVERIFY(!shows(shot, picture(QStringLiteral("btn_small_up")).copy(8, 8, 8, 8),
+                       QPoint(8, 8)));
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 90)
+                    ++dark;
+        QVERIFY2(dark > 20, "the caption does not stand out");
+        QToolTip::hideText();
+    }
+
+    void platformDialogsKeepThePlatformLook()
+    {
+        qApp->setStyleSheet(applicationStyleSheet());
+        const auto build = [](QDialog& dialog) {
+            auto* layout = new QVBoxLayout(&dialog);
+            auto* box = new QGroupBox(QStringLiteral("Printer"));
+            auto* inner = new QVBoxLayout(box);
+            inner->addWidget(new QLabel(QStringLiteral("Output file:")));
+            layout->addWidget(box);
+            layout->addWidget(new QPushButton(QStringLiteral("Print")));
+            dialog.resize(200, 120);
+            return box;
+        };
+        const QColor panel(61, 61, 61);
+        // Without it the skin's white text and dark panels reach a dialog Qt builds.
+        QDialog skinned;
+        QGroupBox* skinnedBox = build(skinned);
+        skinned.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&skinned));
+        QCOMPARE(skinnedBox->findChild<QLabel*>()->palette().color(QPalette::WindowText),
+                 QColor(Qt::white));
+
+        QDialog platform;
+        CPlatformLook::apply(&platform);
+        QGroupBox* box = build(platform);
+        platform.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&platform));
+        QVERIFY(CPlatformLook::isPlatformLook(box->findChild<QLabel*>()));
+        QVERIFY(!CPlatformLook::isPlatformLook(skinnedBox));
+        const QPalette palette = QApplication::palette();
+        for (QWidget* w : platform.findChildren<QWidget*>()) {
+            w->ensurePolished();
+            QCOMPARE(w->palette().color(QPalette::WindowText),
+                     palette.color(QPalette::WindowText));
+        }
+        // The group box is not filled with the skin's panel colour (a stray pixel of a glyph's
+        // edge may have it).
+        const int platformPanel = countColour(platform.grab().toImage(), panel.rgb());
+        const int skinnedPanel = countColour(skinned.grab().toImage(), panel.rgb());
+        QVERIFY2(platformPanel < 10 && skinnedPanel > 1000,
+                 qPrintable(QStringLiteral("%1 %2").arg(platformPanel).arg(skinnedPanel)));
+    }
 
     void pixelMetrics_data()
     {
@@ -133,7 +216,9 @@ private Q_SLOTS:
         CTwinStyle style;
         QStyleOptionButton button;
         button.rect = QRect(0, 0, 80, 30);
-        QVERIFY(style.subElementRect(QStyle::SE_PushButtonFocusRect, &button).isNull());
+        // Inside the button pictures' rounded corners.
+        QCOMPARE(style.subElementRect(QStyle::SE_PushButtonFocusRect, &button),
+                 QRect(3, 3, 74, 24));
 
         QStyleOptionToolBox tab;
         tab.rect = QRect(0, 40, 200, 17);
@@ -149,9 +234,17 @@ private Q_SLOTS:
         QCOMPARE(close.height(), 10);
     }
 
-    void pushButtonsDrawNoFocusRectangle()
+    void pushButtonsDrawOneFocusFrame_data()
     {
-        QPushButton button(QStringLiteral("Go"));
+        QTest::addColumn<bool>("underSheet");
+        QTest::newRow("style alone") << false;
+        QTest::newRow("under the program's style sheet") << true;
+    }
+
+    void pushButtonsDrawOneFocusFrame()
+    {
+        QFETCH(bool, underSheet);
+        QPushButton button;
         const auto paint = [&button](QStyle* style, bool focus) {
             QStyleOptionButton option;
             option.initFrom(&button);
@@ -159,22 +252,36 @@ private Q_SLOTS:
             option.state = QStyle::State_Enabled | QStyle::State_Raised;
             if (focus)
                 option.state |= QStyle::State_HasFocus;
-            option.text = button.text();
             QImage image = blankImage(QSize(80, 30));
             QPainter painter(&image);
             style->drawControl(QStyle::CE_PushButton, &option, &painter, &button);
             return image;
         };
         CTwinStyle twin;
-        QCOMPARE(paint(&twin, true), paint(&twin, false));
-        // The Windows style underneath would draw one.
-        std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
-        QVERIFY(paint(windows.get(), true) != paint(windows.get(), false));
-
-        // So does the program's style under its style sheet.
-        qApp->setStyleSheet(applicationStyleSheet());
-        button.ensurePolished();
-        QCOMPARE(paint(button.style(), true), paint(button.style(), false));
+        QStyle* style = &twin;
+        if (underSheet) {
+            qApp->setStyleSheet(applicationStyleSheet());
+            button.ensurePolished();
+            style = button.style();
+        }
+        const QImage focused = paint(style, true);
+        const QImage plain = paint(style, false);
+        // Focus shows, and only as the one dotted frame inside the focus rectangle: every
+        // changed pixel lies on its edge, none elsewhere (no second frame of the base style).
+        int changed = 0;
+        const QRect frame(3, 3, 74, 24);
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) == plain.pixel(x, y))
+                    continue;
+                ++changed;
+                const bool onEdge = frame.contains(x, y) &&
+                                    (x == frame.left() || x == frame.right() ||
+                                     y == frame.top() || y == frame.bottom());
+                QVERIFY2(onEdge, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        QVERIFY(changed > 50);
+        qApp->setStyleSheet(QString());
     }
 
     void progressBarPainting_data()
@@ -366,9 +473,10 @@ private Q_SLOTS:
             style.drawControl(QStyle::CE_MenuBarItem, &option, &painter);
             return image;
         };
-        // No mnemonic underline: the '&' is dropped before painting.
+        // The mnemonic is underlined (Alt+F opens the menu), the '&' itself not drawn.
         const QImage normal = paint(QStringLiteral("&File"), QStyle::State_Enabled);
-        QCOMPARE(normal, paint(QStringLiteral("File"), QStyle::State_Enabled));
+        const QImage bare = paint(QStringLiteral("File"), QStyle::State_Enabled);
+        QVERIFY(normal != bare);
         // No background: the corners keep the colour below.
         QCOMPARE(normal.pixel(0, 9), qRgb(10, 20, 30));
         QVERIFY(countColour(normal, qRgb(255, 255, 255)) > 0);

@@ -585,12 +585,15 @@ private Q_SLOTS:
         QCOMPARE(button->minimumSize(), button->maximumSize());
         QCOMPARE(button->toolTip(), QStringLiteral("Ok"));
         QVERIFY(button->text().isEmpty());
-        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        // Reached by Tab, so Refresh, Export and the dialogs' buttons work without the mouse.
+        QCOMPARE(button->focusPolicy(), Qt::TabFocus);
         QCOMPARE(button->iconSize(), QSize(30, 30));
         QVERIFY(button->styleSheet().contains(QLatin1String("url(:/graphics/btn_big_over.png)")));
+        // Scoped to buttons: the tool tip, which takes the button's sheet, keeps its own look.
         QVERIFY(button->styleSheet().startsWith(
-            QLatin1String("* { background-image: url(:/graphics/btn_big_up.png); border: 0px; "
-                          "spacing: 0; margin: 0 }")));
+            QLatin1String("QAbstractButton { background-image: url(:/graphics/btn_big_up.png); "
+                          "border: 0px; spacing: 0; margin: 0 }")));
+        QVERIFY(!button->styleSheet().contains(QLatin1String("* {")));
 
         // The skin's picture is what the button shows.
         button->resize(50, 35);

@@ -63,7 +63,8 @@ private Q_SLOTS:
             const QString k = QLatin1String(kind);
             QTest::addRow("%s: return", kind) << k << int(Qt::Key_Return) << true;
             QTest::addRow("%s: enter", kind) << k << int(Qt::Key_Enter) << true;
-            QTest::addRow("%s: escape", kind) << k << int(Qt::Key_Escape) << false;
+            // Escape is the close button: the dialog goes without an accept.
+            QTest::addRow("%s: escape", kind) << k << int(Qt::Key_Escape) << true;
         }
     }
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
         dialog->show();
         QSignalSpy accepted(dialog.get(), &CTwinDialog::accepted);
         QTest::keyClick(dialog.get(), Qt::Key(key));
-        QCOMPARE(accepted.size(), closes ? 1 : 0);
+        QCOMPARE(accepted.size(), closes && key != Qt::Key_Escape ? 1 : 0);
         QCOMPARE(dialog->isVisible(), !closes);
     }
 

@@ -53,6 +53,8 @@ void CDeviceSelectionComboBox::updateDeviceComboBox()
     popup()->addActions(buildDeviceActions(devices, this));
     if (lock)
         lock->unlock();
+    // A changed record (a new name) changes no selection, yet the box must show it.
+    setDeviceComboBoxSelection();
 }
 
 void CDeviceSelectionComboBox::setDeviceComboBoxSelection()
@@ -70,6 +72,7 @@ void CDeviceSelectionComboBox::setDeviceComboBoxSelection()
 void CDeviceSelectionComboBox::setDeviceComboBoxSelection(CSyncoraDeviceSelection Selection,
                                                           const CSyncoraDevice* pSelectedDevice)
 {
+    popup()->setCurrentAction(markCurrentDevice(popup()->actions(), Selection));
     if (Selection.isValid()) {
         setText(pSelectedDevice ? pSelectedDevice->friendlyName() : Selection.serialNumber());
         setIcon(connectionTypeIcon(Selection.connectionType()));

@@ -67,3 +67,25 @@ QList<QAction*> buildDeviceActions(const CSyncoraDeviceMap& devices, QWidget* pa
     }
     return actions;
 }
+
+QAction* markCurrentDevice(const QList<QAction*>& actions, const CSyncoraDeviceSelection& current)
+{
+    QAction* marked = nullptr;
+    for (QAction* action : actions) {
+        // The "No devices connected" entry holds no selection and shows no mark.
+        const bool device = action->data().isValid();
+        action->setCheckable(device);
+        if (!device)
+            continue;
+        const CSyncoraDeviceSelection selection =
+            CSyncoraDeviceSelection::fromVariant(action->data());
+        const bool isCurrent =
+            !marked && current.isValid() && selection.isSameDevice(current) &&
+            (current.connectionType() == ConnectionNone ||
+             selection.connectionType() == current.connectionType());
+        action->setChecked(isCurrent);
+        if (isCurrent)
+            marked = action;
+    }
+    return marked;
+}

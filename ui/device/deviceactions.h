@@ -17,3 +17,7 @@ const QIcon* connectionTypeIcon(int connectionType);
  *  selection as data; one disabled "No devices connected" action when there are none. The
  *  actions belong to \a parent. */
 QList<QAction*> buildDeviceActions(const CSyncoraDeviceMap& devices, QWidget* parent);
+/** Makes the device actions checkable and checks the one of \a current (a selection of any
+ *  connection marks the device's first entry); the others are unchecked. Returns the checked
+ *  action, null when \a current names none of them. */
+QAction* markCurrentDevice(const QList<QAction*>& actions, const CSyncoraDeviceSelection& current);

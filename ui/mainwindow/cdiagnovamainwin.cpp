@@ -8,6 +8,7 @@
 #include "log/export/clogprinter.h"
 #include "log/processor/clogprocessor.h"
 #include "twin/cconfirmationdialog.h"
+#include "twin/cplatformlook.h"
 #include "twin/cprogressdialog.h"
 #include "twin/pixmapwidgets.h"
 #include "ui/controls/cdragexportobject.h"
@@ -529,12 +530,26 @@ void CDiagnovaMainWin::printLogs()
     QCoreApplication::processEvents();
     if (!m_printer)
         return;
+    // The dialog offers a PDF file named after the report, in the folder it chooses.
+    m_printer->setDocName(QFileInfo(reportFileName()).completeBaseName());
     QPrintDialog dialog(m_printer, this);
+    CPlatformLook::apply(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_printer->print())
+    if (!m_printer->print()) {
         showMessage(tr("The document could not be printed. Please make sure that the printer is "
                        "properly connected."));
+        return;
+    }
+    // A file written instead of paper must not go unnoticed.
+    const QString pdf = m_printer->outputFileName();
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !pdf.isEmpty())
+        showMessage(tr("The document was saved as the PDF file %1.")
+                        .arg(QStringLiteral("<b>") +
+                             QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath())
+                                 .toHtmlEscaped() +
+                             QStringLiteral("</b>")),
+                    400);
 }
 
 void CDiagnovaMainWin::installSisPackage()
