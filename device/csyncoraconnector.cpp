@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,6 +28,7 @@ CSyncoraConnector::CSyncoraConnector(MwHandle deviceManager, QObject* parent)
 CSyncoraConnector::~CSyncoraConnector()
 {
     deleteDevices(m_devices);
+    deleteDevices(m_pendingDevices);
 }
 
 void CSyncoraConnector::useDeviceManager(MwHandle deviceManager)
@@ -96,9 +98,12 @@ void CSyncoraConnector::handleDeviceEvent(CSyncoraDeviceEvent* event)
 {
     QMutexLocker locker(&m_mutex);
 
-    // Every middleware query happens on this private copy, before the write lock is taken.
+    // Every middleware query happens on this private copy, before the write lock is taken. It
+    // starts from what is still waiting for the lock, so no change is lost.
+    const CSyncoraDeviceMap& latest = m_pendingList ? m_pendingDevices : m_devices;
+    const CSyncoraDeviceSelection selection = m_pending ? m_pendingSelection : m_selection;
     CSyncoraDeviceMap working;
-    for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it)
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
         working.insert(it.key(), new CSyncoraDevice(*it.value()));
     bool fullRefresh = false;
     bool autoSelect = false;
@@ -137,25 +142,69 @@ void CSyncoraConnector::handleDeviceEvent(CSyncoraDeviceEvent* event)
     }
 
     bool valueChanged = false;
-    const bool deviceChanged = reconcileSelection(working, true, autoSelect, &valueChanged);
+    CSyncoraDeviceSelection next;
+    const bool deviceChanged =
+        reconcileSelection(selection, working, autoSelect, &next, &valueChanged);
     if (deviceChanged || fullRefresh)
         Q_EMIT beforeDeviceSelection();
+    // A transfer with the phone that is no longer selected (unplugged, say) ends now, not when
+    // the middleware gives up on it.
+    if (deviceChanged && selection.isValid())
+        cancelTransfers();
 
-    QWriteLocker writer(&m_lock);
-    deleteDevices(m_devices);
-    m_devices = working;
-    Q_EMIT devicesUpdated();
-    reconcileSelection(m_devices, false, autoSelect, nullptr);
-    if (valueChanged || fullRefresh)
-        Q_EMIT selectionChanged();
-    if (deviceChanged || fullRefresh)
-        Q_EMIT deviceSelected(m_selection);
+    if (m_pendingList)
+        deleteDevices(m_pendingDevices);
+    m_pendingDevices = working;
+    m_pendingList = true;
+    m_pendingSelection = next;
+    m_pending = true;
+    m_owesSelectionChanged = m_owesSelectionChanged || valueChanged || fullRefresh;
+    m_owesDeviceSelected = m_owesDeviceSelected || deviceChanged || fullRefresh;
+    commitPending();
 }
 
-bool CSyncoraConnector::reconcileSelection(const CSyncoraDeviceMap& devices, bool dryRun,
-                                           bool autoSelect, bool* valueChanged)
+void CSyncoraConnector::commitPending()
 {
-    CSyncoraDeviceSelection candidate = m_selection;
+    if (!m_pending)
+        return;
+    // Never waits: a reader holds the lock for as long as it needs the list (a whole refresh),
+    // and a writer waiting meanwhile would turn away every reader of another thread.
+    if (!m_lock.tryLockForWrite()) {
+        if (!m_retryTimer) {
+            m_retryTimer = new QTimer(this);
+            m_retryTimer->setSingleShot(true);
+            m_retryTimer->setInterval(20);
+            connect(m_retryTimer, &QTimer::timeout, this, [this] {
+                QMutexLocker locker(&m_mutex);
+                commitPending();
+            });
+        }
+        m_retryTimer->start();
+        return;
+    }
+    if (m_pendingList) {
+        deleteDevices(m_devices);
+        m_devices = m_pendingDevices;
+        m_pendingDevices.clear();
+        Q_EMIT devicesUpdated();
+    }
+    m_selection = m_pendingSelection;
+    if (m_owesSelectionChanged)
+        Q_EMIT selectionChanged();
+    if (m_owesDeviceSelected)
+        Q_EMIT deviceSelected(m_selection);
+    m_pending = false;
+    m_pendingList = false;
+    m_owesSelectionChanged = false;
+    m_owesDeviceSelected = false;
+    m_lock.unlock();
+}
+
+bool CSyncoraConnector::reconcileSelection(const CSyncoraDeviceSelection& selection,
+                                           const CSyncoraDeviceMap& devices, bool autoSelect,
+                                           CSyncoraDeviceSelection* result, bool* valueChanged)
+{
+    CSyncoraDeviceSelection candidate = selection;
     if (autoSelect && !candidate.isValid() && devices.size() == 1) {
         const CSyncoraDevice* sole = devices.first();
         candidate.set(devices.firstKey(), sole->bestConnectionType());
@@ -167,12 +216,12 @@ bool CSyncoraConnector::reconcileSelection(const CSyncoraDeviceMap& devices, boo
         else if (!device->connectionTypes().contains(candidate.connectionType()))
             candidate.set(candidate.serialNumber(), device->bestConnectionType());
     }
-    const bool deviceChanged = !candidate.isSameDevice(m_selection);
-    const bool changed = candidate != m_selection;
+    const bool deviceChanged = !candidate.isSameDevice(selection);
     if (valueChanged)
-        *valueChanged = changed;
-    if (changed && !dryRun)
-        m_selection = candidate;
+        *valueChanged = candidate != selection;
+    // An unchanged value keeps what the old one held.
+    if (result)
+        *result = candidate != selection ? candidate : selection;
     return deviceChanged;
 }
 
@@ -207,13 +256,18 @@ void CSyncoraConnector::handleSelectionEvent(CSyncoraDeviceSelectionEvent* event
 {
     QMutexLocker locker(&m_mutex);
     const CSyncoraDeviceSelection selection = event->selection();
-    if (!m_devices.contains(selection.serialNumber()))
+    const CSyncoraDeviceMap& latest = m_pendingList ? m_pendingDevices : m_devices;
+    if (!latest.contains(selection.serialNumber()))
         return;
+    const CSyncoraDeviceSelection previous = m_pending ? m_pendingSelection : m_selection;
     Q_EMIT beforeDeviceSelection();
-    QWriteLocker writer(&m_lock);
-    m_selection = selection;
-    Q_EMIT selectionChanged();
-    Q_EMIT deviceSelected(m_selection);
+    if (previous.isValid() && !previous.isSameDevice(selection))
+        cancelTransfers();
+    m_pendingSelection = selection;
+    m_pending = true;
+    m_owesSelectionChanged = true;
+    m_owesDeviceSelected = true;
+    commitPending();
 }
 
 void CSyncoraConnector::handleFileOperationEvent(CSyncoraFileOperationEvent* event)
@@ -323,16 +377,27 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
     QByteArray result;
     {
         const CWideString serial(target.serialNumber);
-        CFileSystemHandle fileSystem(serial.data(), target.deviceId, this);
-        if (!fileSystem.isOpen()) {
+        Transfer transfer;
+        std::unique_ptr<CFileSystemHandle> fileSystem;
+        {
+            QMutexLocker locker(&m_transferMutex);
+            fileSystem = std::make_unique<CFileSystemHandle>(serial.data(), target.deviceId, this);
+            if (fileSystem->isOpen()) {
+                transfer.fileSystem = fileSystem.get();
+                m_transfers.append(&transfer);
+            }
+        }
+        if (!fileSystem->isOpen()) {
             qDebug().noquote() << "Error: Could not open device's FS" << target.serialNumber;
         } else {
             const CWideString folder(target.folder);
-            if (fileSystem.setCurrentFolder(folder.data()) != MwOk) {
+            if (fileSystem->setCurrentFolder(folder.data()) != MwOk) {
                 qDebug().noquote() << "Error: Could not change to target folder on device";
+            } else if (isCancelled(&transfer)) {
+                qDebug().noquote() << "Error: Could not copy file";
             } else {
                 CWideString name(target.name);
-                const CFileData file(fileSystem.handle(), name.writableData());
+                const CFileData file(fileSystem->handle(), name.writableData());
                 if (!file.isRead()) {
                     qDebug().noquote() << "Error: Could not copy file";
                 } else {
@@ -342,6 +407,10 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
                         *ok = true;
                 }
             }
+            // Closed under the mutex, so that a cancel never meets a closed file system.
+            QMutexLocker locker(&m_transferMutex);
+            m_transfers.removeOne(&transfer);
+            fileSystem.reset();
         }
     }
     if (holdLock)
@@ -361,15 +430,19 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
 
     {
         const CWideString serial(target.serialNumber);
+        Transfer transfer;
+        transfer.install = true;
         std::unique_ptr<CFileSystemHandle> fileSystem;
         {
-            QMutexLocker locker(&m_installMutex);
+            QMutexLocker locker(&m_transferMutex);
             // A cancel that came before the file system was open is seen here.
             if (!(cancelled && cancelled->load())) {
                 fileSystem =
                     std::make_unique<CFileSystemHandle>(serial.data(), target.deviceId, this);
-                if (fileSystem->isOpen())
-                    m_installFileSystem = fileSystem.get();
+                if (fileSystem->isOpen()) {
+                    transfer.fileSystem = fileSystem.get();
+                    m_transfers.append(&transfer);
+                }
             }
         }
         if (fileSystem && !fileSystem->isOpen()) {
@@ -377,7 +450,9 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
         } else if (fileSystem) {
             const CWideString name(target.name);
             const CWideString folder(target.folder);
-            const MwResult result = fileSystem->installApplication(name.data(), folder.data());
+            const MwResult result = isCancelled(&transfer)
+                                        ? MwErrorCancelled
+                                        : fileSystem->installApplication(name.data(), folder.data());
             if (result != MwOk) {
                 qDebug().noquote() << "Error: Could not install sis from" << pcPath << "(0x"
                                    << QString::number(quint32(result), 16) << ")";
@@ -385,8 +460,8 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
                 *ok = true;
             }
             // Closed under the mutex, so that a cancel never meets a closed file system.
-            QMutexLocker locker(&m_installMutex);
-            m_installFileSystem = nullptr;
+            QMutexLocker locker(&m_transferMutex);
+            m_transfers.removeOne(&transfer);
             fileSystem.reset();
         }
     }
@@ -394,9 +469,30 @@ void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool hol
         m_lock.unlock();
 }
 
+bool CSyncoraConnector::isCancelled(const Transfer* transfer)
+{
+    // Asked just before the transfer itself: a cancel that came while the file system opened
+    // must not be lost.
+    QMutexLocker locker(&m_transferMutex);
+    return transfer->cancelled;
+}
+
 void CSyncoraConnector::cancelInstallation()
 {
-    QMutexLocker locker(&m_installMutex);
-    if (m_installFileSystem)
-        m_installFileSystem->cancel();
+    QMutexLocker locker(&m_transferMutex);
+    for (Transfer* transfer : std::as_const(m_transfers)) {
+        if (transfer->install) {
+            transfer->cancelled = true;
+            transfer->fileSystem->cancel();
+        }
+    }
+}
+
+void CSyncoraConnector::cancelTransfers()
+{
+    QMutexLocker locker(&m_transferMutex);
+    for (Transfer* transfer : std::as_const(m_transfers)) {
+        transfer->cancelled = true;
+        transfer->fileSystem->cancel();
+    }
 }

@@ -4,6 +4,7 @@
 #include "device/middlewareinterfaces.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -17,6 +18,7 @@ class CSyncoraDevice;
 class CSyncoraDeviceEvent;
 class CSyncoraDeviceSelectionEvent;
 class CSyncoraFileOperationEvent;
+class QTimer;
 
 /** The connected phones by serial number; the connector owns the records. */
 using CSyncoraDeviceMap = QMap<QString, CSyncoraDevice*>;
@@ -30,7 +32,14 @@ using CSyncoraDeviceMap = QMap<QString, CSyncoraDevice*>;
  *  event and is handled under its mutex. The list is rebuilt in a private copy and swapped in
  *  under the write lock, so readers never wait for the middleware. Readers on other threads
  *  are handed the read lock and release it themselves; a thread that holds it may take it
- *  again even while the connector waits to write.
+ *  again.
+ *
+ *  The connector never waits for the write lock: while a reader holds the read lock (the main
+ *  window for a whole refresh) the new list and selection stay pending, later events build on
+ *  them, and the swap is tried again every few milliseconds until the readers are done. So a
+ *  waiting writer never turns readers of other threads away (a phone plugged in while a
+ *  refresh prompt is open does not spoil the refresh's read of the phone log). A change of
+ *  the selected phone cancels the transfers in progress with the phone it leaves, at once.
  *
  *  Lock rule: the read lock handed out by a reader (and the one a transfer keeps with
  *  holdLock) is always released on the thread that took it. The lock is recursive, so it
@@ -112,8 +121,14 @@ private:
      *  is selected, a vanished device is dropped, a vanished connection gives way to the best
      *  remaining one. Returns whether the selected device changes; \a valueChanged tells whether
      *  the selection value changes. Only stores the result when not \a dryRun. */
-    bool reconcileSelection(const CSyncoraDeviceMap& devices, bool dryRun, bool autoSelect,
-                            bool* valueChanged);
+    static bool reconcileSelection(const CSyncoraDeviceSelection& selection,
+                                   const CSyncoraDeviceMap& devices, bool autoSelect,
+                                   CSyncoraDeviceSelection* result, bool* valueChanged);
+    /** Swaps the pending list and selection in and signals them, when the write lock is free
+     *  now; otherwise tries again shortly. Under the mutex, on the connector's thread. */
+    void commitPending();
+    /** Ends every transfer in progress through the middleware's cancel. Any thread. */
+    void cancelTransfers();
     void readDeviceList(CSyncoraDeviceMap& devices);
     static void deleteDevices(CSyncoraDeviceMap& devices);
     /** The ID stored for the selection's connection type in the selected record; 0 if none. */
@@ -127,6 +142,16 @@ private:
         QString folder;
         QString name;
     };
+    /** A transfer in progress, for a cancel from another thread. */
+    struct Transfer
+    {
+        CFileSystemHandle* fileSystem = nullptr;
+        bool install = false;
+        bool cancelled = false;
+    };
+    /** Whether \a transfer was cancelled since it was registered. */
+    bool isCancelled(const Transfer* transfer);
+
     /** Takes the read lock without waiting and works out the target of \a path split at
      *  \a separator. False (lock released) when the lock is busy or nothing is selected; on
      *  true the lock is held when \a holdLock, else already released. */
@@ -139,8 +164,17 @@ private:
     // Recursive: a thread that holds a read lock (the main window during a whole refresh) must
     // get it again while the connector waits to write, or the two would wait for each other.
     QReadWriteLock m_lock{QReadWriteLock::Recursive};
-    // The file system of the installation in progress (null: none), for a cancel from another
-    // thread; it is opened and closed under this mutex so a cancel never meets a closed one.
-    QMutex m_installMutex;
-    CFileSystemHandle* m_installFileSystem = nullptr;
+    // The state that waits for the write lock (valid while m_pending): the list when a device
+    // event made one, the selection, and the signals owed. Connector's thread, under m_mutex.
+    bool m_pending = false;
+    bool m_pendingList = false;
+    CSyncoraDeviceMap m_pendingDevices;
+    CSyncoraDeviceSelection m_pendingSelection;
+    bool m_owesSelectionChanged = false;
+    bool m_owesDeviceSelected = false;
+    QTimer* m_retryTimer = nullptr;
+    // The transfers in progress, for a cancel from another thread; their file systems are
+    // opened and closed under this mutex, so a cancel never meets a closed one.
+    QMutex m_transferMutex;
+    QList<Transfer*> m_transfers;
 };

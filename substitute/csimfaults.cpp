@@ -149,6 +149,15 @@ std::int32_t CSimFaults::enter(const char* function, Fault& fault)
     }
 }
 
+std::int32_t CSimFaults::enterTransfer(const char* function, Fault& fault)
+{
+    fault = this->fault(function);
+    if (fault.kind != None) {
+        ++m_played;
+    }
+    return fault.kind == Fail ? fault.code : 0;
+}
+
 void CSimFaults::reread()
 {
     std::error_code error;

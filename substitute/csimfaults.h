@@ -14,7 +14,9 @@
  *
  *      CONAReadFile = fail                 returns SimErrorInjected, or the code after "fail"
  *      CONAGetDevice = null                works, then leaves null strings in its records
- *      CONAInstallApplication = stall 1500 waits that many milliseconds first, then works
+ *      CONAInstallApplication = stall 1500 waits that many milliseconds first, then works; in
+ *                                          a transfer (CONAReadFile, CONAInstallApplication)
+ *                                          the wait comes after 0 percent and a cancel ends it
  *      CONAReadFile = unplug               the phone goes away in the middle of the transfer
  *
  *  The file is read again whenever its size or time changes, so the faults of a loaded library
@@ -52,6 +54,8 @@ public:
     /** For the start of the export \a function: stalls when asked, then gives the result the
      *  call must return at once (0: go on, with \a fault telling what else to play). */
     std::int32_t enter(const char* function, Fault& fault);
+    /** As enter(), for a transfer that plays a stall itself, where a cancel can end it. */
+    std::int32_t enterTransfer(const char* function, Fault& fault);
     /** How many calls played a fault so far. */
     int played() const { return m_played.load(); }
 

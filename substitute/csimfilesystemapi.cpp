@@ -4,7 +4,9 @@
 #include "substitute/phones/simresults.h"
 
 #include "platform/native/nativetext.h"
+#include "platform/native/nativethread.h"
 
+#include <algorithm>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -187,6 +189,26 @@ bool CSimFileSystemApi::notifyProgress(const StatePointer& state, std::uint32_t 
     return !state->cancelled.load();
 }
 
+bool CSimFileSystemApi::stall(const StatePointer& state, std::uint32_t operation,
+                              std::uint32_t milliseconds)
+{
+    if (milliseconds == 0) {
+        return true;
+    }
+    if (!notifyProgress(state, operation, 0)) {
+        return false;
+    }
+    // In short slices, so that a cancel ends the wait as it would end a real transfer.
+    constexpr std::uint32_t slice = 10;
+    for (std::uint32_t waited = 0; waited < milliseconds; waited += slice) {
+        if (state->cancelled.load()) {
+            return false;
+        }
+        Platform::sleepNativeThread(std::min(slice, milliseconds - waited));
+    }
+    return !state->cancelled.load();
+}
+
 std::int32_t CSimFileSystemApi::setCurrentFolder(MwHandle handle, const char16_t* folder)
 {
     if (!folder) {
@@ -209,7 +231,8 @@ std::int32_t CSimFileSystemApi::setCurrentFolder(MwHandle handle, const char16_t
 }
 
 std::int32_t CSimFileSystemApi::readFile(MwHandle handle, MwFileInfo* file, std::uint8_t** data,
-                                         const char16_t* folder, bool unplug)
+                                         const char16_t* folder, bool unplug,
+                                         std::uint32_t stallMs)
 {
     if (!file || !data || !file->name) {
         return SimErrorInvalidParameter;
@@ -230,6 +253,9 @@ std::int32_t CSimFileSystemApi::readFile(MwHandle handle, MwFileInfo* file, std:
         path += u'\\';
     }
     state->cancelled = false;
+    if (!stall(state, MwOperationRead, stallMs)) {
+        return SimErrorCancelled;
+    }
     CSimFileSystem::File read;
     bool vanished = false;
     const std::int32_t result =
@@ -282,7 +308,8 @@ std::int32_t CSimFileSystemApi::freeFileData(std::uint8_t* data)
 std::int32_t CSimFileSystemApi::installApplication(MwHandle handle, std::uint32_t fileCount,
                                                    const char16_t** fileNames,
                                                    const char16_t* sourceFolder,
-                                                   const char16_t* targetFolder, bool unplug)
+                                                   const char16_t* targetFolder, bool unplug,
+                                                   std::uint32_t stallMs)
 {
     if (!fileCount || !fileNames || !sourceFolder || !*sourceFolder) {
         return SimErrorInvalidParameter;
@@ -300,6 +327,9 @@ std::int32_t CSimFileSystemApi::installApplication(MwHandle handle, std::uint32_
         return result;
     }
     state->cancelled = false;
+    if (!stall(state, MwOperationInstall, stallMs)) {
+        return SimErrorCancelled;
+    }
     for (std::uint32_t i = 0; i < fileCount; ++i) {
         if (!fileNames[i] || !CSimFileSystem::isPlainName(fileNames[i])) {
             return SimErrorInvalidParameter;

@@ -30,14 +30,16 @@ public:
     std::int32_t closeFS(MwHandle handle);
     std::int32_t registerFSNotify(MwHandle handle, std::uint32_t state, IFSAPINotify* notify);
     std::int32_t setCurrentFolder(MwHandle handle, const char16_t* folder);
-    /** \a unplug: the phone goes away in the middle of the read (a played fault). */
+    /** \a unplug: the phone goes away in the middle of the read (a played fault);
+     *  \a stallMs: the transfer hangs that long after it began, unless it is cancelled. */
     std::int32_t readFile(MwHandle handle, MwFileInfo* file, std::uint8_t** data,
-                          const char16_t* folder, bool unplug = false);
+                          const char16_t* folder, bool unplug = false, std::uint32_t stallMs = 0);
     std::int32_t freeFileInfo(MwFileInfo* file);
     std::int32_t freeFileData(std::uint8_t* data);
     std::int32_t installApplication(MwHandle handle, std::uint32_t fileCount,
                                     const char16_t** fileNames, const char16_t* sourceFolder,
-                                    const char16_t* targetFolder, bool unplug = false);
+                                    const char16_t* targetFolder, bool unplug = false,
+                                    std::uint32_t stallMs = 0);
     std::int32_t cancel(MwHandle handle);
 
     /** Closes every handle, after a progress call in progress; the module's last Terminate. */
@@ -62,6 +64,9 @@ private:
     std::int32_t fileSystem(MwHandle handle, StatePointer& state, CSimPhone& phone);
     std::u16string currentFolder(const StatePointer& state);
     bool notifyProgress(const StatePointer& state, std::uint32_t operation, int percent);
+    /** A hung transfer: waits \a milliseconds after telling 0 percent, and ends at once when
+     *  cancelled (false then). */
+    bool stall(const StatePointer& state, std::uint32_t operation, std::uint32_t milliseconds);
 
     CSimHandleTable& m_table;
     CSimAllocations& m_allocations;

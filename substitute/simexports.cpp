@@ -113,11 +113,12 @@ MwResult MW_CALL CONAReadFile(MwHandle fileSystem, MwFileInfo* file, std::uint8_
                               std::uint32_t, const char16_t* sourceFolder)
 {
     CSimFaults::Fault fault;
-    if (const MwResult failed = sim().faults().enter("CONAReadFile", fault)) {
+    if (const MwResult failed = sim().faults().enterTransfer("CONAReadFile", fault)) {
         return failed;
     }
-    return sim().fileSystem().readFile(fileSystem, file, data, sourceFolder,
-                                       fault.kind == CSimFaults::Unplug);
+    return sim().fileSystem().readFile(
+        fileSystem, file, data, sourceFolder, fault.kind == CSimFaults::Unplug,
+        fault.kind == CSimFaults::Stall ? fault.milliseconds : 0);
 }
 
 MwResult MW_CALL CONACancel(MwHandle fileSystem)
@@ -152,11 +153,12 @@ MwResult MW_CALL CONAInstallApplication(MwHandle fileSystem, std::uint32_t fileC
                                         const char16_t* sourceFolder, const char16_t* targetFolder)
 {
     CSimFaults::Fault fault;
-    if (const MwResult failed = sim().faults().enter("CONAInstallApplication", fault)) {
+    if (const MwResult failed = sim().faults().enterTransfer("CONAInstallApplication", fault)) {
         return failed;
     }
-    return sim().fileSystem().installApplication(fileSystem, fileCount, fileNames, sourceFolder,
-                                                 targetFolder, fault.kind == CSimFaults::Unplug);
+    return sim().fileSystem().installApplication(
+        fileSystem, fileCount, fileNames, sourceFolder, targetFolder,
+        fault.kind == CSimFaults::Unplug, fault.kind == CSimFaults::Stall ? fault.milliseconds : 0);
 }
 
 // DMAPI

@@ -151,6 +151,8 @@ private Q_SLOTS:
     void releaseDuringRefresh();
     void releaseDuringInstallation_data();
     void releaseDuringInstallation();
+    void unplugEndsAHungTransfer_data();
+    void unplugEndsAHungTransfer();
 
 private:
     bool setFaults(const QByteArray& text);
@@ -509,3 +511,46 @@ void TestFaults::releaseDuringInstallation()
 
 QTEST_GUILESS_MAIN(TestFaults)
 #include "tst_faults.moc"
+
+void TestFaults::unplugEndsAHungTransfer_data()
+{
+    QTest::addColumn<bool>("install");
+    QTest::newRow("reading the log") << false;
+    QTest::newRow("installing") << true;
+}
+
+void TestFaults::unplugEndsAHungTransfer()
+{
+    QFETCH(bool, install);
+    CSyncoraClient client;
+    QVERIFY(openOnPhone(client));
+    CSyncoraConnector* connector = client.connector();
+    // The transfer hangs for far longer than the test waits for it.
+    QVERIFY(setFaults(install ? "CONAInstallApplication = stall 60000\n"
+                              : "CONAReadFile = stall 60000\n"));
+    const int played = faultsPlayed();
+
+    // As in a refresh: the window holds the read lock, the transfer runs on a thread of its own.
+    QReadWriteLock* held = nullptr;
+    connector->currentSelection(&held);
+    std::atomic<bool> ok{true};
+    std::unique_ptr<QThread> transfer(QThread::create([&] {
+        bool done = false;
+        if (install)
+            connector->installPackage(package(), &done, true);
+        else
+            connector->readFile(CMcLogSource::deviceLogPath(Serial), &done, true);
+        ok = done;
+    }));
+    transfer->start();
+    QTRY_VERIFY(faultsPlayed() > played);
+
+    // The phone goes: the transfer with it ends now, though the window still holds its lock.
+    QVERIFY(m_phones->unplug(Serial));
+    QVERIFY2(transfer->wait(10000), "the hung transfer outlived its phone");
+    QVERIFY(!ok);
+    held->unlock();
+    QTRY_COMPARE(devicesAndSelection(connector), QStringLiteral("listed [] selected invalid"));
+    checkNothingHeld(connector);
+    setFaults(QByteArray());
+}

@@ -89,7 +89,7 @@ private Q_SLOTS:
     void openUnwinds();
     void hotPlug();
     void listUpdateFromMiddleware();
-    void nestedReadWhileConnectorWaitsToWrite();
+    void readsWhileAnUpdateWaitsForTheLock();
     void reloadReachesTheClient();
     void releaseAloneIsQuiet();
     void releaseAndReloadWhileReading();
@@ -259,7 +259,7 @@ void TestSyncoraClient::listUpdateFromMiddleware()
     CONACloseDM(other);
 }
 
-void TestSyncoraClient::nestedReadWhileConnectorWaitsToWrite()
+void TestSyncoraClient::readsWhileAnUpdateWaitsForTheLock()
 {
     QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
     CSyncoraClient client;
@@ -275,12 +275,14 @@ void TestSyncoraClient::nestedReadWhileConnectorWaitsToWrite()
     QCOMPARE(describe(connector->currentSelection(&held)), QString("A1/8"));
     QVERIFY(otherThreadCanRead(connector));
 
-    // ... while the connector's thread starts a refresh and waits for the write lock, which
-    // keeps every other thread out ...
+    // ... while the connector's thread starts a refresh: it keeps the new list pending and does
+    // not wait in the lock, so other threads still read (the retrieval of that refresh) ...
     connector->refresh();
-    QTRY_VERIFY(!otherThreadCanRead(connector));
+    QTRY_COMPARE(recorder.m_signals, QStringList({"before"}));
+    QTest::qWait(100);
+    QVERIFY(otherThreadCanRead(connector));
 
-    // ... and slots on the main thread read again meanwhile.
+    // ... and slots on the main thread read again meanwhile, the list as it was.
     QReadWriteLock* again = nullptr;
     QCOMPARE(describe(connector->currentSelection(&again)), QString("A1/8"));
     QReadWriteLock* list = nullptr;
@@ -294,9 +296,9 @@ void TestSyncoraClient::nestedReadWhileConnectorWaitsToWrite()
     list->unlock();
     again->unlock();
 
-    // Still held once: the connector still waits.
-    QVERIFY(!otherThreadCanRead(connector));
-    QTRY_COMPARE(recorder.m_signals, QStringList({"before"}));
+    // Still held once: the update still waits, and comes as soon as the lock is free.
+    QTest::qWait(100);
+    QCOMPARE(recorder.m_signals, QStringList({"before"}));
     held->unlock();
     QTRY_COMPARE(recorder.m_signals,
                  QStringList({"before", "devices", "selection", "selected A1/8"}));

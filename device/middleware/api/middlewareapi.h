@@ -45,6 +45,8 @@ constexpr MwResult MwErrorNotLoaded = MwResult(0x80100004u);
 constexpr MwResult MwErrorLibraryNotFound = MwResult(0x80100100u);
 /** The loaded library does not export the requested function. */
 constexpr MwResult MwErrorFunctionNotFound = MwResult(0x80100101u);
+/** A transfer was cancelled before the middleware was asked to do it. */
+constexpr MwResult MwErrorCancelled = MwResult(0x80100102u);
 
 /** The API version the program asks for at every Initialize. */
 constexpr std::int32_t MwApiVersion = 30;

@@ -362,7 +362,8 @@ void TestMcLogSource::noSelectionKeepsOldTree()
 
 void TestMcLogSource::busyConnector()
 {
-    // With the connector in its own thread waiting to write, a retrieval does not wait.
+    // A list update that waits for the window's read lock (a phone plugged in while the refresh
+    // prompt is open) neither holds up the retrieval nor spoils it: it reads the log.
     m_source.reset();
     m_connector.reset();
     m_session.reset();
@@ -373,8 +374,12 @@ void TestMcLogSource::busyConnector()
     QVERIFY(client.open());
     CSyncoraConnector* connector = client.connector();
     int selected = 0;
+    int updated = 0;
     connect(
         connector, &CSyncoraConnector::deviceSelected, this, [&] { ++selected; },
+        Qt::QueuedConnection);
+    connect(
+        connector, &CSyncoraConnector::devicesUpdated, this, [&] { ++updated; },
         Qt::QueuedConnection);
     connector->refresh();
     QTRY_COMPARE(selected, 1);
@@ -382,20 +387,18 @@ void TestMcLogSource::busyConnector()
     CMcLogSource source(connector);
     QReadWriteLock* held = nullptr;
     connector->currentSelection(&held);
+    QVERIFY(m_phones->plug("second", CSimulatedPhones::description("B2", {"bluetooth, 2001"})));
     connector->refresh();
-    QTRY_VERIFY(!lockIsFree(held) && !otherThreadCanRead(connector));
+    QTest::qWait(300);
+    QCOMPARE(updated, 1);
     std::unique_ptr<QThread> retrieval(QThread::create([&] { source.retrieve(); }));
     retrieval->start();
     QVERIFY(retrieval->wait(30000));
-    QCOMPARE(statusOf(source.content()), int(DeviceNotConnected));
-    held->unlock();
-    QTRY_COMPARE(selected, 2);
-
-    // Once the update is through, the retrieval reads the log.
-    retrieval.reset(QThread::create([&] { source.retrieve(); }));
-    retrieval->start();
-    QVERIFY(retrieval->wait(30000));
     QVERIFY(source.content()->isValid());
+    QCOMPARE(updated, 1);
+    held->unlock();
+    QTRY_COMPARE(updated, 2);
+    QTRY_COMPARE(selected, 2);
     QVERIFY(lockIsFree(held));
     client.close();
 }
