@@ -33,6 +33,13 @@ void CLogRetrievalThread::abandon()
     {
         QMutexLocker locker(&m_stateLock);
         m_abandoned = true;
+        // The log that was being read shows again what it held before the run: cancelling
+        // must not throw away a good log. It says the run was aborted, as the others do.
+        if (m_running) {
+            m_running->content()->swapState(*m_saved);
+            m_running->content()->setStatus(RetrievalAborted);
+            m_running = nullptr;
+        }
     }
     for (const QMetaObject::Connection& connection : std::as_const(m_progressConnections))
         disconnect(connection);
@@ -77,17 +84,23 @@ bool CLogRetrievalThread::startSource(CLogSource* source, CLogContent* standIn)
     QMutexLocker locker(&m_stateLock);
     if (m_abandoned)
         return false;
-    // The stand-in takes over what the content held, so the source sees its previous state;
-    // the content itself says "aborted" until the result is put back.
+    // What the content held waits aside until the run's result replaces it, or an abandon puts
+    // it back; meanwhile the content says "aborted". The source fills a fresh stand-in.
+    m_saved = std::make_unique<CLogContent>(source->isStructured(), source->title());
     CLogContent* shown = source->content();
-    shown->swapState(*standIn);
+    shown->swapState(*m_saved);
     shown->setStatus(RetrievalAborted);
+    // The run starts from the status every run presets, as the content had it.
+    standIn->setStatus(RetrievalAborted);
+    m_running = source;
     return true;
 }
 
 void CLogRetrievalThread::finishSource(CLogSource* source, CLogContent* standIn)
 {
     QMutexLocker locker(&m_stateLock);
+    m_running = nullptr;
     if (!m_abandoned)
         source->content()->swapState(*standIn);
+    m_saved.reset();
 }

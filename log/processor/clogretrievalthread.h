@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QThread>
 
+#include <memory>
+
 class CLogContent;
 class CLogSource;
 
@@ -20,9 +22,10 @@ class CLogSource;
  *
  *  A run can be abandoned but is never killed: each source fills a stand-in content of its
  *  own, and only a run that is still wanted when the source returns puts the stand-in's state
- *  into the real content. Until then the real content shows the retrieval as aborted. So an
- *  abandoned source finishes its own work (and releases whatever it locked) in the background,
- *  while nobody sees what it still produces. */
+ *  into the real content. Until then the real content shows the retrieval as aborted, and what
+ *  it held before waits aside; abandoning the run puts that back. So an abandoned source
+ *  finishes its own work (and releases whatever it locked) in the background, while nobody
+ *  sees what it still produces, and the logs read as they did before the run. */
 class CLogRetrievalThread : public QThread
 {
     Q_OBJECT
@@ -33,8 +36,10 @@ public:
     CLogRetrievalThread(const QList<CLogSource*>& sources, QObject* parent);
     ~CLogRetrievalThread() override;
 
-    /** No further source starts, the running source's progress is no longer relayed, and its
-     *  result is dropped when it returns. Returns at once. */
+    /** No further source starts, the running source's progress is no longer relayed, its
+     *  content gets back what it held before the run (with the status "aborted", which shows
+     *  only when that was not valid), and its result is dropped when it returns. Returns at
+     *  once. */
     void abandon();
     bool isAbandoned() const;
     /** True once every source has run or the run stopped after being abandoned. */
@@ -54,6 +59,9 @@ private:
     QList<CLogSource*> m_sources;
     QList<QMetaObject::Connection> m_progressConnections;
     mutable QMutex m_stateLock;
+    // The source at work and what its content held before (under the state lock).
+    CLogSource* m_running = nullptr;
+    std::unique_ptr<CLogContent> m_saved;
     bool m_abandoned = false;
     bool m_done = false;
 };

@@ -272,6 +272,25 @@ private Q_SLOTS:
         QCOMPARE(titles.size(), 0);
     }
 
+    void abortWithoutAnEarlierLogSaysAborted()
+    {
+        QReadWriteLock lock;
+        CBlockingSource slow(&lock);
+        CLogProcessor processor;
+        processor.addSource(&slow);
+        whenStarted(slow, this, [&] { processor.abortRetrieval(); });
+        processor.retrieve();
+        QVERIFY(!slow.content()->isValid());
+        QVERIFY(!slow.content()->isEmpty());
+        QCOMPARE(slow.content()->statusTitle(), QStringLiteral("Log retrieval aborted"));
+        slow.gate.release();
+        auto* abandoned = processor.findChild<CLogRetrievalThread*>();
+        QVERIFY(abandoned);
+        QVERIFY(abandoned->wait(60000));
+        QCoreApplication::processEvents();
+        QVERIFY(!slow.content()->isValid());
+    }
+
     void abortLeavesTheSlowSourceBehind()
     {
         QReadWriteLock lock;
@@ -307,8 +326,9 @@ private Q_SLOTS:
 
         QVERIFY(first.content()->isValid());
         QCOMPARE(documentOf(first), QStringLiteral("First run 1"));
-        QVERIFY(!slow.content()->isValid());
-        QVERIFY(!slow.content()->isEmpty());
+        // The log cut off keeps what it showed before the run: cancelling loses no good log.
+        QVERIFY(slow.content()->isValid());
+        QCOMPARE(documentOf(slow), QStringLiteral("slow before"));
         QCOMPARE(slow.content()->statusTitle(), QStringLiteral("Log retrieval aborted"));
         QVERIFY(last.content()->isValid());
         QCOMPARE(documentOf(last), QStringLiteral("last before"));
@@ -327,9 +347,8 @@ private Q_SLOTS:
         // Its late result and progress never show.
         QCoreApplication::processEvents();
         QCOMPARE(progress.size(), 0);
-        QVERIFY(!slow.content()->isValid());
-        QCOMPARE(slow.content()->statusTitle(), QStringLiteral("Log retrieval aborted"));
-        QVERIFY(documentOf(slow) != QStringLiteral("late result"));
+        QVERIFY(slow.content()->isValid());
+        QCOMPARE(documentOf(slow), QStringLiteral("slow before"));
 
         // Once the abandoned run is gone the next retrieval runs every source again.
         QTRY_VERIFY(!processor.findChild<CLogRetrievalThread*>());
