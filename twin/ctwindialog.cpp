@@ -87,6 +87,7 @@ QWidget* CTwinDialog::createBody()
     m_dialogGrid->setRowMinimumHeight(4, 15);
 
     auto* buttonRow = new QHBoxLayout;
+    m_buttonRow = buttonRow;
     if (m_buttons & ButtonOk) {
         m_okButton = createOkButton();
         buttonRow->addWidget(m_okButton);
@@ -171,6 +172,17 @@ void CTwinDialog::setCancelButtonToolTip(const QString& toolTip)
 {
     if (m_cancelButton)
         m_cancelButton->setToolTip(toolTip);
+}
+
+QPushButton* CTwinDialog::addButton(const QString& icon, const QString& caption)
+{
+    const QIcon picture = buttonIcon(icon);
+    QPushButton* button = createPixmapButton(this, QStringLiteral("btn_big"), caption, &picture);
+    m_buttonRow->insertWidget(0, button);
+    if (m_buttonRow->count() > 1)
+        m_buttonRow->insertSpacing(1, 5);
+    m_dialogGrid->activate();
+    return button;
 }
 
 QPushButton* CTwinDialog::createOkButton()

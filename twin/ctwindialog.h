@@ -5,6 +5,7 @@
 class QAbstractButton;
 class QEventLoop;
 class QGridLayout;
+class QHBoxLayout;
 class QPushButton;
 
 /** A skinned dialog: a light-grey body with the caller's widget above big pixmap OK and
@@ -38,6 +39,9 @@ public:
     void setOkButtonEnabled(bool enabled);
     void setOkButtonToolTip(const QString& toolTip);
     void setCancelButtonToolTip(const QString& toolTip);
+    /** A further big button before OK and Cancel, showing the icon ":/graphics/<icon>.png"
+     *  with \a caption as its tool tip; the caller connects it. Owned by the dialog. */
+    QPushButton* addButton(const QString& icon, const QString& caption);
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     int buttons() const { return m_buttons; }
@@ -79,6 +83,7 @@ private:
 
     QWidget* m_dialogWidget = nullptr;
     QGridLayout* m_dialogGrid = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
     int m_buttons;
     bool m_result = false;
     QEventLoop* m_eventLoop = nullptr;

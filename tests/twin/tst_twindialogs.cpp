@@ -366,6 +366,29 @@ private Q_SLOTS:
         QCOMPARE(dialog.textLabel()->height(), twoLines);
     }
 
+    void progressDialogShowsWhileItWaits()
+    {
+        CProgressDialog progress(nullptr, CTwinDialog::ButtonCancel);
+        progress.setMaxProgress(10);
+        progress.setQuietTime(100);
+        progress.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&progress));
+        const int height = progress.height();
+        QVERIFY(!progress.waitLabel()->isVisible());
+        // A bar that stands still says so, with a busy pointer, and the dialog keeps its size.
+        QTRY_VERIFY(progress.waitLabel()->isVisible());
+        QVERIFY(progress.waitLabel()->text().startsWith(QLatin1String("Still working")));
+        QCOMPARE(progress.cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(progress.height(), height);
+        // Progress takes it away again.
+        progress.setProgress(3);
+        QVERIFY(!progress.waitLabel()->isVisible());
+        QVERIFY(progress.cursor().shape() != Qt::BusyCursor);
+        QTRY_VERIFY(progress.waitLabel()->isVisible());
+        progress.hide();
+        QVERIFY(!progress.waitLabel()->isVisible());
+    }
+
     void onePageWizard()
     {
         CWizardDialog wizard(nullptr);

@@ -319,6 +319,17 @@ void icon(QPainter& p, const QSize& s, const QStringList& a)
             QPolygonF({QPointF(6, 16), QPointF(6, 24), QPointF(24, 24), QPointF(24, 16)}));
         p.drawLine(QPointF(15, 19), QPointF(15, 5));
         p.drawPolyline(QPolygonF({QPointF(10, 10), QPointF(15, 5), QPointF(20, 10)}));
+    } else if (kind == QLatin1String("mail")) {
+        // an envelope
+        p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRect(QRectF(5, 8, 20, 14));
+        p.drawPolyline(QPolygonF({QPointF(5, 8), QPointF(15, 16), QPointF(25, 8)}));
+    } else if (kind == QLatin1String("folder")) {
+        // an open folder
+        p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(5, 23), QPointF(5, 8), QPointF(11, 8), QPointF(13, 11),
+                                  QPointF(23, 11), QPointF(23, 14)}));
+        p.drawPolygon(QPolygonF({QPointF(5, 23), QPointF(9, 14), QPointF(26, 14), QPointF(22, 23)}));
     }
 }
 
