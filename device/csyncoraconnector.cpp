@@ -488,6 +488,17 @@ void CSyncoraConnector::cancelInstallation()
     }
 }
 
+void CSyncoraConnector::cancelReads()
+{
+    QMutexLocker locker(&m_transferMutex);
+    for (Transfer* transfer : std::as_const(m_transfers)) {
+        if (!transfer->install) {
+            transfer->cancelled = true;
+            transfer->fileSystem->cancel();
+        }
+    }
+}
+
 void CSyncoraConnector::cancelTransfers()
 {
     QMutexLocker locker(&m_transferMutex);

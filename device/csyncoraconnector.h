@@ -86,6 +86,9 @@ public:
     /** Stops the installation in progress on another thread through the middleware's cancel;
      *  it then fails, releases the lock and closes the phone's file system. Any thread. */
     void cancelInstallation();
+    /** Stops every file read in progress on other threads the same way (an abandoned refresh).
+     *  Any thread. */
+    void cancelReads();
 
     std::int32_t MW_CALL notifyProgress(std::uint32_t operation, std::int32_t percent,
                                         std::uint32_t word2, std::uint32_t word3) override;

@@ -197,9 +197,14 @@ bool CLogProcessor::exportToDirectory(const QDir& directory)
     if (!FileSafety::isSafeFileNamePart(name))
         return false;
 
+    return exportToFile(directory.filePath(name));
+}
+
+bool CLogProcessor::exportToFile(const QString& path)
+{
     // The old report stays until the new one is complete; whatever stands at the name (a link,
     // a FIFO) is replaced, never followed or opened.
-    FileSafety::CReplacingFile file(directory.filePath(name));
+    FileSafety::CReplacingFile file(path);
     if (!file.open())
         return false;
     file.device()->setTextModeEnabled(true);

@@ -54,6 +54,9 @@ public:
     /** Writes the report into the file of the export file name inside \a directory, replacing
      *  its content. False when the file cannot be opened or writing it fails. */
     virtual bool exportToDirectory(const QDir& directory);
+    /** Writes the report into the file at \a path, a name the user chose, replacing an older
+     *  file there only once the new one is complete. False when it cannot be written. */
+    virtual bool exportToFile(const QString& path);
 
     /** With true every later report (export, drag export, written stream) hides the personal
      *  details of all logs; off by default. Holds for an exporter set later, too. */

@@ -190,7 +190,7 @@ private Q_SLOTS:
             char* argv[] = {program, nullptr};
             QVERIFY(!sequence.run(1, argv, splash).has_value());
             CDiagnovaMainWin* window = sequence.mainWindow();
-            QAction* exportAction = actionNamed(window, QStringLiteral("Export information"));
+            QAction* exportAction = actionNamed(window, QStringLiteral("&Export information"));
             QVERIFY(exportAction);
             // The prompt was answered and the refresh after it has ended.
             QTRY_VERIFY_WITH_TIMEOUT(

@@ -104,8 +104,8 @@ private Q_SLOTS:
             20000);
 
         // Help, then its first entry; again while the first refresh still holds the window.
-        const QPoint help = main.topLeft() + QPoint(228, 18);
-        const QPoint topics = main.topLeft() + QPoint(250, 40);
+        const QPoint help = main.topLeft() + QPoint(267, 18);
+        const QPoint topics = main.topLeft() + QPoint(289, 40);
         const auto opened = [&noted] {
             QFile file(noted);
             return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed()

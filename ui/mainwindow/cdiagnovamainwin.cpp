@@ -2,6 +2,7 @@
 
 #include "app/base/appidentity.h"
 #include "device/csyncoraconnector.h"
+#include "device/csyncoradevice.h"
 #include "device/icons/cdeviceiconasyncprovider.h"
 #include "install/cdiagnovasisinstaller.h"
 #include "log/clogcontent.h"
@@ -18,28 +19,40 @@
 #include "ui/dialogs/creportpreviewdialog.h"
 #include "ui/dialogs/ctextdisplaydialog.h"
 #include "ui/find/cfindbar.h"
+#include "ui/mainwindow/cmailsender.h"
 #include "ui/mainwindow/exportfilename.h"
 #include "ui/mainwindow/helpviewer.h"
+#include "ui/mainwindow/statustexts.h"
+#include "ui/mainwindow/windowsettings.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
+#include "ui/views/clogitemviewresizer.h"
 #include "ui/views/csizebugstackedwidget.h"
 
+#include "app/base/filesafety.h"
+#include "twin/ctwintitlebar.h"
+
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QReadWriteLock>
+#include <QScreen>
 #include <QSettings>
 #include <QSizeGrip>
 #include <QTextStream>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,31 +68,15 @@ QLabel* createBar(QWidget* parent, const QString& path, QSizePolicy::Policy hori
     bar->setPixmap(QPixmap(path));
     bar->setScaledContents(true);
     bar->setSizePolicy(horizontal, vertical);
+    // The picture is stretched to any size: it must not make the window larger than a small
+    // or scaled screen (the bars' own contents give their minimum).
+    bar->setMinimumSize(1, 1);
     QPalette palette = bar->palette();
     palette.setColor(QPalette::Button, QColor(50, 50, 45));
     palette.setColor(QPalette::Window, QColor(50, 50, 45));
     bar->setPalette(palette);
     bar->setAutoFillBackground(true);
     return bar;
-}
-
-/** A small box, ticked when \a checked: the menu style draws an action's icon but no check
- *  mark, so a checkable entry shows its state this way. */
-QIcon checkBoxIcon(bool checked)
-{
-    QPixmap pixmap(13, 13);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(225, 225, 220), 1));
-    painter.drawRect(QRectF(0.5, 0.5, 12, 12));
-    if (checked) {
-        painter.setPen(QPen(QColor(255, 255, 255), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const QPointF tick[] = {{3, 6.5}, {5.5, 9.5}, {10, 3.5}};
-        painter.drawPolyline(tick, 3);
-    }
-    painter.end();
-    return QIcon(pixmap);
 }
 
 QIcon twoStateIcon(const QString& normal, const QString& disabled)
@@ -96,16 +93,8 @@ CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* conn
     : CTwinMainWindow(title)
     , m_connector(connector)
 {
-    m_refreshAction = new QAction(tr("Refresh information"), this);
-    connect(m_refreshAction, &QAction::triggered, this,
-            qOverload<>(&CDiagnovaMainWin::refreshLogs));
-    m_installAction = new QAction(tr("Reinstall Diagnova application to mobile device"), this);
-    connect(m_installAction, &QAction::triggered, this, &CDiagnovaMainWin::installSisPackage);
-    m_installAction->setEnabled(false);
-    m_exportAction = new QAction(tr("Export information"), this);
-    connect(m_exportAction, &QAction::triggered, this, &CDiagnovaMainWin::exportLogs);
-    m_printAction = new QAction(tr("Print information"), this);
-    connect(m_printAction, &QAction::triggered, this, &CDiagnovaMainWin::printLogs);
+    createActions();
+    m_mailSender = new CMailSender(this);
 
     auto* central = new QWidget(this);
     auto* grid = new QGridLayout(central);
@@ -124,6 +113,16 @@ CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* conn
     m_titleLabel = new QLabel(topBar);
     m_titleLabel->setObjectName(QStringLiteral("navTitle"));
     topLayout->addWidget(m_titleLabel);
+    topLayout->addStretch(1);
+    // The status line: which phone is connected and when the logs were read.
+    for (QLabel** label : {&m_connectionLabel, &m_refreshedLabel}) {
+        *label = new QLabel(topBar);
+        (*label)->setObjectName(QStringLiteral("navStatus"));
+        (*label)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        (*label)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        topLayout->addWidget(*label, 2);
+        topLayout->addSpacing(11);
+    }
 
     QWidget* leftBar = createLeftBar(central);
 
@@ -145,11 +144,64 @@ CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* conn
     grid->addWidget(bottomBar, 2, 1);
     createFindBar(bottomBar);
 
-    m_deviceMenu = new QMenu(tr("Select device"), this);
+    m_deviceMenu = new QMenu(tr("Select &device"), this);
     connect(m_deviceMenu, &QMenu::triggered, this, &CDiagnovaMainWin::requestDeviceSelection);
     createMenuBar();
 
+    // Tab walks the window in reading order: the phone, the views, the strip below.
+    setTabOrder(m_deviceComboBox, m_mcButton);
+    setTabOrder(m_mcButton, m_pcButton);
+    setTabOrder(m_pcButton, m_updexButton);
+    setTabOrder(m_updexButton, m_mailButton);
+    setTabOrder(m_mailButton, m_refreshButton);
+    setTabOrder(m_refreshButton, m_exportButton);
+
     activateMcView();
+    updateStatusLine();
+}
+
+void CDiagnovaMainWin::createActions()
+{
+    m_refreshAction = new QAction(tr("&Refresh information"), this);
+    m_refreshAction->setShortcut(QKeySequence::Refresh);
+    connect(m_refreshAction, &QAction::triggered, this,
+            qOverload<>(&CDiagnovaMainWin::refreshLogs));
+    m_installAction = new QAction(tr("Re&install Diagnova application to mobile device"), this);
+    connect(m_installAction, &QAction::triggered, this, &CDiagnovaMainWin::installSisPackage);
+    m_installAction->setEnabled(false);
+    m_exportAction = new QAction(tr("&Export information"), this);
+    m_exportAction->setShortcut(QKeySequence::Save);
+    connect(m_exportAction, &QAction::triggered, this, &CDiagnovaMainWin::exportLogs);
+    m_exportAsAction = new QAction(tr("Export &as..."), this);
+    m_exportAsAction->setShortcut(QKeySequence::SaveAs);
+    connect(m_exportAsAction, &QAction::triggered, this, &CDiagnovaMainWin::exportLogsAs);
+    m_mailAction = new QAction(tr("Send by e-&mail..."), this);
+    connect(m_mailAction, &QAction::triggered, this, &CDiagnovaMainWin::sendLogsByMail);
+    m_printAction = new QAction(tr("&Print information"), this);
+    m_printAction->setShortcut(QKeySequence::Print);
+    connect(m_printAction, &QAction::triggered, this, &CDiagnovaMainWin::printLogs);
+    m_askAction = new QAction(tr("As&k before each refresh"), this);
+    m_askAction->setCheckable(true);
+    m_askAction->setChecked(WindowSettings::askBeforeRefresh());
+    connect(m_askAction, &QAction::toggled, this, &CDiagnovaMainWin::setAskBeforeRefresh);
+
+    const struct
+    {
+        const char* text;
+        Qt::Key key;
+        void (CDiagnovaMainWin::*activate)();
+    } views[] = {{QT_TR_NOOP("&Mobile device"), Qt::Key_1, &CDiagnovaMainWin::activateMcView},
+                 {QT_TR_NOOP("P&C"), Qt::Key_2, &CDiagnovaMainWin::activatePcView},
+                 {QT_TR_NOOP("&Updex log"), Qt::Key_3, &CDiagnovaMainWin::activateUpdexView}};
+    for (const auto& view : views) {
+        auto* action = new QAction(tr(view.text), this);
+        action->setShortcut(QKeySequence(Qt::CTRL | view.key));
+        connect(action, &QAction::triggered, this, view.activate);
+        m_viewActions.append(action);
+    }
+    // The keys work wherever the focus is in the window, the menus closed.
+    addActions({m_refreshAction, m_exportAction, m_exportAsAction, m_printAction});
+    addActions(m_viewActions);
 }
 
 CDiagnovaMainWin::~CDiagnovaMainWin() = default;
@@ -197,6 +249,10 @@ QPushButton* CDiagnovaMainWin::createViewButton(const QString& text)
     auto* label = new QLabel(text, button);
     label->setObjectName(QStringLiteral("navMenu"));
     label->move(7, 0);
+    // The caption is a child label: the button itself carries the name for the keys and for
+    // screen readers; Tab reaches it, a click leaves the keys where they were.
+    button->setAccessibleName(text);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -213,6 +269,13 @@ QWidget* CDiagnovaMainWin::createLeftBar(QWidget* parent)
     m_dragExport->setObjectName(QStringLiteral("dragObj"));
     m_dragExport->setDragEnabled(false);
 
+    const QIcon mailIcon = twoStateIcon(QStringLiteral(":/graphics/icon_mail.png"),
+                                        QStringLiteral(":/graphics/icon_mail_dimmed.png"));
+    m_mailButton =
+        createPixmapButton(this, QStringLiteral("btn_small"), tr("Send by e-mail"), &mailIcon);
+    connect(m_mailButton, &QPushButton::clicked, m_mailAction, &QAction::trigger);
+    m_mailButton->setEnabled(false);
+
     m_deviceComboBox = new CDeviceSelectionComboBox(m_connector, false, this);
     m_deviceComboBox->setObjectName(QStringLiteral("deviceComboBox"));
     m_deviceComboBox->setFixedWidth(120);
@@ -228,45 +291,57 @@ QWidget* CDiagnovaMainWin::createLeftBar(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignCenter);
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    // The gaps shrink to their half first, so the window still fits a small or scaled screen.
     layout->addSpacing(8);
     layout->addWidget(m_deviceComboBox, 0, centred);
     layout->addSpacing(21);
     layout->addWidget(m_devicePicture, 0, centred);
     layout->addStretch(1);
     layout->addWidget(separator1, 0, centred);
-    layout->addSpacing(27);
+    layout->addSpacing(13);
     layout->addStretch(1);
     layout->addWidget(m_mcButton, 0, centred);
     layout->addWidget(m_pcButton, 0, centred);
     layout->addWidget(m_updexButton, 0, centred);
-    layout->addSpacing(27);
+    layout->addSpacing(13);
     layout->addStretch(1);
     layout->addWidget(separator2, 0, centred);
-    layout->addSpacing(27);
+    layout->addSpacing(13);
     layout->addStretch(1);
     layout->addWidget(m_dragExport, 0, centred);
-    layout->addSpacing(16);
+    layout->addSpacing(6);
+    layout->addWidget(m_mailButton, 0, centred);
+    layout->addSpacing(8);
+    bar->setMinimumHeight(layout->minimumSize().height());
     return bar;
 }
 
 void CDiagnovaMainWin::createMenuBar()
 {
     auto* menuBar = new QMenuBar;
-    QMenu* file = menuBar->addMenu(tr("File"));
+    QMenu* file = menuBar->addMenu(tr("&File"));
     file->addMenu(m_deviceMenu);
     file->addSeparator();
     file->addAction(m_refreshAction);
     file->addAction(m_installAction);
     file->addAction(m_exportAction);
+    file->addAction(m_exportAsAction);
+    file->addAction(m_mailAction);
     file->addAction(m_printAction);
     addReportPrivacyEntries(file);
+    file->addAction(m_askAction);
     file->addSeparator();
-    file->addAction(tr("Exit"), this, &QWidget::close);
+    QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
+    exit->setShortcut(QKeySequence::Quit);
 
-    QMenu* help = menuBar->addMenu(tr("Help"));
-    help->addAction(tr("Help topics"), this, &CDiagnovaMainWin::showHelp);
+    QMenu* view = menuBar->addMenu(tr("&View"));
+    view->addActions(m_viewActions);
+
+    QMenu* help = menuBar->addMenu(tr("&Help"));
+    QAction* topics = help->addAction(tr("&Help topics"), this, &CDiagnovaMainWin::showHelp);
+    topics->setShortcut(QKeySequence::HelpContents);
     help->addSeparator();
-    help->addAction(tr("About ") + APPLICATION_NAME, this, &CDiagnovaMainWin::showAboutDialog);
+    help->addAction(tr("&About ") + APPLICATION_NAME, this, &CDiagnovaMainWin::showAboutDialog);
     setMenuWidget(menuBar);
 }
 
@@ -345,17 +420,148 @@ QSize CDiagnovaMainWin::minimumSizeHint() const
     return QWidget::minimumSizeHint() + QSize(0, 5);
 }
 
+namespace {
+
+// The name column, as the item views place it (their resizer's offset from the left).
+double nameColumnShare(const CLogItemView* view)
+{
+    return view->width() > 0 ? double(view->resizer()->offset()) / view->width() : -1.0;
+}
+
+void setNameColumnShare(CLogItemView* view, double share)
+{
+    view->resizer()->setOffset(int(share * view->width()));
+}
+
+} // namespace
+
 void CDiagnovaMainWin::showEvent(QShowEvent* event)
 {
     CTwinMainWindow::showEvent(event);
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    // The window's final size first, so that the handles are placed for it.
+    restoreWindowSettings();
+    if (layout())
+        layout()->activate();
     // Each item view places its column handle while it is the visible page.
     activatePcView();
     m_pcView->initLayout();
     activateMcView();
     m_mcView->initLayout();
+    const double share = WindowSettings::nameColumn();
+    if (share > 0) {
+        for (CLogItemView* view : {m_mcView, m_pcView})
+            setNameColumnShare(view, share);
+    }
+    // The keys start in the view, not on the first button of the window.
+    m_viewStack->currentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void CDiagnovaMainWin::restoreWindowSettings()
+{
+    const QByteArray geometry = WindowSettings::geometry();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    // Never larger than the screen: on a small or scaled one the window still shows whole.
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (width() > area.width() || height() > area.height())
+            resize(size().boundedTo(area.size()).expandedTo(minimumSize()));
+        if (!area.contains(frameGeometry()))
+            move(qBound(area.left(), x(), qMax(area.left(), area.right() + 1 - width())),
+                 qBound(area.top(), y(), qMax(area.top(), area.bottom() + 1 - height())));
+    }
+}
+
+void CDiagnovaMainWin::saveWindowSettings()
+{
+    WindowSettings::setGeometry(saveGeometry());
+    const CLogItemView* shown = m_viewStack->currentIndex() == 1 ? m_pcView : m_mcView;
+    WindowSettings::setNameColumn(nameColumnShare(shown));
+}
+
+void CDiagnovaMainWin::closeEvent(QCloseEvent* event)
+{
+    if (!isBusy()) {
+        saveWindowSettings();
+        CTwinMainWindow::closeEvent(event);
+        return;
+    }
+    // A run holds the phone and the window: it is stopped first, the window closes after.
+    event->ignore();
+    if (m_closeRequested)
+        return;
+    CConfirmationDialog question(this, CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel);
+    question.setOkButtonToolTip(tr("Yes"));
+    question.setCancelButtonToolTip(tr("No"));
+    question.setText((m_installing
+                          ? tr("The Diagnova application is being installed on the mobile device.")
+                          : tr("The logs are being refreshed.")) +
+                     QStringLiteral("<br /><br />") +
+                     tr("Stop it and close %1?").arg(APPLICATION_NAME));
+    question.centerWindow();
+    if (!question.exec())
+        return;
+    if (!isBusy()) {
+        // The run ended while the question was open.
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    m_closeRequested = true;
+    if (m_installing && m_installer)
+        m_installer->abortInstallSis();
+    else if (m_processor)
+        m_processor->abortRetrieval();
+}
+
+void CDiagnovaMainWin::closeIfRequested()
+{
+    if (m_closeRequested && !isBusy())
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void CDiagnovaMainWin::setWorking(bool working)
+{
+    // The title bar and Help stay, so the window can still be moved, closed and read about.
+    contentWidget()->setEnabled(!working);
+    for (QAction* action : {m_refreshAction, m_exportAction, m_exportAsAction, m_mailAction,
+                            m_printAction, m_previewAction, m_deviceMenu->menuAction()})
+        if (action)
+            action->setEnabled(!working);
+    m_installAction->setEnabled(!working && m_installAllowed);
+    for (QAction* action : std::as_const(m_viewActions))
+        action->setEnabled(!working);
+    if (working)
+        m_dragExport->setDragEnabled(false);
+}
+
+void CDiagnovaMainWin::updateStatusLine()
+{
+    bool connected = false;
+    QString name;
+    QString serial;
+    int type = 0;
+    if (m_connector) {
+        QReadWriteLock* lock = nullptr;
+        const CSyncoraDevice* device = nullptr;
+        const CSyncoraDeviceSelection selection = m_connector->currentSelection(&lock, &device);
+        connected = selection.isValid();
+        serial = selection.serialNumber();
+        type = selection.connectionType();
+        if (device) {
+            name = device->friendlyName();
+            if (type == 0)
+                type = device->bestConnectionType();
+        }
+        lock->unlock();
+    }
+    m_connectionLabel->setText(StatusTexts::connection(connected, name, serial, type));
+    m_connectionLabel->setToolTip(m_connectionLabel->text());
+    m_refreshedLabel->setText(
+        StatusTexts::lastRefreshed(m_lastRefreshed, QDateTime::currentDateTime()));
+    m_refreshedLabel->setToolTip(m_refreshedLabel->text());
 }
 
 void CDiagnovaMainWin::activateView(QPushButton* button, const QString& title, int page)
@@ -404,11 +610,14 @@ void CDiagnovaMainWin::setSelectedDevice(CSyncoraDeviceSelection Selection)
     const CSyncoraDeviceSelection current = m_connector->currentSelection(&lock);
     const CRefreshState::SelectionOutcome outcome =
         m_state.deviceSelected(current.isValid(), current.serialNumber(), m_mcContent);
-    if (outcome.showNotConnected)
+    // During a retrieval the views wait for its end, which shows the new state anyway.
+    if (outcome.showNotConnected && !m_state.isRetrieving())
         m_mcView->updateView(false);
     if (m_processor)
         m_processor->setExportFileName(reportFileName());
-    m_installAction->setEnabled(outcome.installEnabled);
+    m_installAllowed = outcome.installEnabled;
+    m_installAction->setEnabled(m_installAllowed && !isBusy());
+    updateStatusLine();
     if (outcome.refresh)
         refreshLogs(current);
     lock->unlock();
@@ -439,13 +648,19 @@ void CDiagnovaMainWin::refreshLogs()
 
 void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
 {
-    if (DeviceSelection.isValid()) {
+    // A refresh asked for from the events a running one processes would read the views and
+    // enable export half-way; the connector's lock keeps the selection as it is, so the
+    // running refresh is the one asked for.
+    if (m_state.isRetrieving() || m_installing)
+        return;
+    if (DeviceSelection.isValid() && WindowSettings::askBeforeRefresh()) {
         CConfirmationDialog prompt(this, CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel);
         prompt.setText(
             tr("To get the most recent status from your mobile device, use the Diagnova "
                "application on your device.<br /><br />You will find the application in the menu "
                "Applications / My own on your mobile device.<br /><br />When Diagnova has "
                "finished, click Ok."));
+        prompt.setCheckBoxText(tr("Do not ask again"));
         prompt.centerWindow();
         connect(this, &CDiagnovaMainWin::abortRetrievalRequested, &prompt, &CTwinDialog::reject);
         if (!prompt.exec()) {
@@ -454,21 +669,32 @@ void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
             autoEnableExporting();
             return;
         }
+        if (prompt.isChecked())
+            setAskBeforeRefresh(false);
     }
     if (!m_processor) {
         autoEnableExporting();
         return;
     }
 
+    m_state.setRetrieving(true);
+    setWorking(true);
     CProgressDialog progress(this, CTwinDialog::ButtonCancel);
+    // Not modal: the window's own close button must still reach the window (it asks, then
+    // stops the run); its content waits meanwhile.
+    progress.setWindowModality(Qt::NonModal);
     progress.setMaxProgress(m_processor->stepCount());
     progress.centerWindow();
     connect(m_processor, &CLogProcessor::progressChanged, &progress, &CProgressDialog::setProgress);
     connect(m_processor, &CLogProcessor::actionTitleChanged, &progress,
             &CProgressDialog::setActionTitle);
-    // A phone that stops answering must not hold the user: Cancel ends the run, and the logs it
-    // cut off keep "Log retrieval aborted".
-    connect(&progress, &CTwinDialog::rejected, m_processor, &CLogProcessor::abortRetrieval);
+    // A phone that stops answering must not hold the user: Cancel ends the run, and the logs
+    // keep what they showed before it.
+    bool cancelled = false;
+    connect(&progress, &CTwinDialog::rejected, this, [this, &cancelled] {
+        cancelled = true;
+        m_processor->abortRetrieval();
+    });
     progress.show();
 
     m_processor->retrieve();
@@ -477,17 +703,54 @@ void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
         progress.cancelButton()->setEnabled(false);
     progress.setActionTitle(tr("Setting up log view..."));
     QCoreApplication::processEvents();
+    cancelled = cancelled || m_closeRequested;
+    // The phone log of another phone is not shown as current after a cancelled run.
+    if (cancelled)
+        m_state.promptCancelled(m_mcContent);
     updateLogViews();
     progress.hide();
-    m_state.refreshEnded(m_mcContent);
+    if (!cancelled) {
+        m_state.refreshEnded(m_mcContent);
+        m_lastRefreshed = QDateTime::currentDateTime();
+    }
+    m_state.setRetrieving(false);
+    setWorking(false);
+    updateStatusLine();
     autoEnableExporting();
+    closeIfRequested();
 }
 
 void CDiagnovaMainWin::autoEnableExporting()
 {
+    if (isBusy())
+        return;
     m_dragExport->setDragEnabled(true);
     m_exportButton->setEnabled(true);
     m_exportAction->setEnabled(true);
+    m_exportAsAction->setEnabled(true);
+    m_mailAction->setEnabled(true);
+    m_mailButton->setEnabled(true);
+}
+
+void CDiagnovaMainWin::setAskBeforeRefresh(bool bAsk)
+{
+    if (m_askAction->isChecked() != bAsk)
+        m_askAction->setChecked(bAsk);
+    WindowSettings::setAskBeforeRefresh(bAsk);
+}
+
+void CDiagnovaMainWin::showSavedMessage(const QString& text, const QString& folder, int width)
+{
+    CConfirmationDialog dialog(this, CTwinDialog::ButtonOk);
+    dialog.setFixedWidth(width);
+    dialog.setText(text);
+    QPushButton* open = dialog.addButton(QStringLiteral("icon_folder"), tr("Open folder"));
+    connect(open, &QPushButton::clicked, &dialog, [&dialog, folder] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        dialog.accept();
+    });
+    dialog.centerWindow();
+    dialog.exec();
 }
 
 void CDiagnovaMainWin::showMessage(const QString& text, int width)
@@ -508,12 +771,13 @@ void CDiagnovaMainWin::exportLogs()
     // Before the first selection there is no name: the export fails as any other would.
     const bool saved = m_processor && !name.isEmpty() && m_processor->exportToDirectory(directory);
     if (saved) {
-        showMessage(tr("The log information was saved to the text file") + QStringLiteral(" <b>") +
-                        name + QStringLiteral("</b> ") + tr("which was placed on your desktop.") +
-                        QStringLiteral("<br /><br />") +
-                        tr("You can use an email application of your choice to send the file as "
-                           "an email attachment."),
-                    400);
+        showSavedMessage(tr("The log information was saved to the text file") +
+                             QStringLiteral(" <b>") + name.toHtmlEscaped() + QStringLiteral("</b> ") +
+                             tr("which was placed on your desktop.") +
+                             QStringLiteral("<br /><br />") +
+                             tr("You can use an email application of your choice to send the "
+                                "file as an email attachment."),
+                         directory.absolutePath(), 400);
     } else {
         showMessage(tr("The log information could not be saved to the file") +
                         QStringLiteral(" <b>") +
@@ -525,10 +789,102 @@ void CDiagnovaMainWin::exportLogs()
     }
 }
 
+void CDiagnovaMainWin::exportLogsAs()
+{
+    QCoreApplication::processEvents();
+    if (!m_processor || isBusy())
+        return;
+    QString folder = WindowSettings::exportFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = ExportFileName::exportDirectory(QDir::home()).absolutePath();
+    const QString name = reportFileName().isEmpty() ? ExportFileName::forSerial(QString())
+                                                    : reportFileName();
+    QFileDialog dialog(this, tr("Export information"), QDir(folder).filePath(name),
+                       tr("Text files (*.txt);;All files (*)"));
+    CPlatformLook::apply(&dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QFileInfo target(path);
+    WindowSettings::setExportFolder(target.absolutePath());
+    const QString shown =
+        QStringLiteral("<b>") + QDir::toNativeSeparators(target.absoluteFilePath()).toHtmlEscaped() +
+        QStringLiteral("</b>");
+    if (m_processor->exportToFile(path)) {
+        showSavedMessage(tr("The log information was saved to the text file %1.").arg(shown),
+                         target.absolutePath(), 400);
+    } else {
+        showMessage(tr("The log information could not be saved to the file") +
+                        QLatin1Char(' ') + shown + QStringLiteral(".<br /><br />") +
+                        tr("Please check there is enough space on the disk and that you have "
+                           "sufficient permissions."),
+                    500);
+    }
+}
+
+void CDiagnovaMainWin::sendLogsByMail()
+{
+    QCoreApplication::processEvents();
+    if (!m_processor || isBusy() || m_mailSender->isBusy())
+        return;
+    // The attachment goes where the drag export puts it: the user's own temporary folder.
+    QString error;
+    const QString folder = FileSafety::privateTempFolder(&error);
+    const QString name = reportFileName();
+    const QDir directory(folder);
+    if (folder.isEmpty() || name.isEmpty() || !m_processor->exportToDirectory(directory)) {
+        showMessage(tr("The log information could not be exported.") +
+                    QStringLiteral("<br /><br />") +
+                    tr("Please check that there is enough space on the disk."));
+        return;
+    }
+    const QString path = directory.absoluteFilePath(name);
+    Platform::MailMessage message;
+    message.subject = QString(APPLICATION_NAME + QLatin1Char(' ') + tr("report")).toStdU16String();
+    message.body =
+        tr("The report of %1 is attached.").arg(APPLICATION_NAME).toStdU16String();
+    message.attachmentPath = QDir::toNativeSeparators(path).toStdU16String();
+    m_mailButton->setEnabled(false);
+    m_mailAction->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    connect(m_mailSender, &CMailSender::finished, this,
+            [this, path](int nResult) { mailFinished(nResult, path); },
+            Qt::SingleShotConnection);
+    m_mailSender->send(message, Platform::WindowHandle(winId()));
+}
+
+void CDiagnovaMainWin::mailFinished(int result, const QString& path)
+{
+    unsetCursor();
+    autoEnableExporting();
+    switch (Platform::MailResult(result)) {
+    case Platform::MailResult::Opened:
+    case Platform::MailResult::Cancelled:
+        return;
+    case Platform::MailResult::NoMailProgram:
+    case Platform::MailResult::Failed:
+        break;
+    }
+    const QFileInfo file(path);
+    showSavedMessage(
+        (Platform::MailResult(result) == Platform::MailResult::NoMailProgram
+             ? tr("No e-mail program could be found to send the report.")
+             : tr("The e-mail program could not open a message with the report.")) +
+            QStringLiteral("<br /><br />") +
+            tr("The report was saved as %1; attach it to a message yourself.")
+                .arg(QStringLiteral("<b>") +
+                     QDir::toNativeSeparators(file.absoluteFilePath()).toHtmlEscaped() +
+                     QStringLiteral("</b>")),
+        file.absolutePath(), 400);
+}
+
 void CDiagnovaMainWin::printLogs()
 {
     QCoreApplication::processEvents();
-    if (!m_printer)
+    if (!m_printer || isBusy())
         return;
     // The dialog offers a PDF file named after the report, in the folder it chooses.
     m_printer->setDocName(QFileInfo(reportFileName()).completeBaseName());
@@ -554,27 +910,51 @@ void CDiagnovaMainWin::printLogs()
 
 void CDiagnovaMainWin::installSisPackage()
 {
-    if (!m_installer)
+    if (!m_installer || isBusy())
         return;
-    CProgressDialog progress(this, CTwinDialog::ButtonOk);
+    m_installing = true;
+    setWorking(true);
+    CProgressDialog progress(this, CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel);
+    // Not modal while the transfer runs, so the window's close button can stop it.
+    progress.setWindowModality(Qt::NonModal);
     progress.setActionTitle(tr("Installing to mobile device..."));
     progress.setMaxProgress(10);
     progress.centerWindow();
     connect(m_installer, &CDiagnovaSisInstaller::progressChanged, &progress,
             &CProgressDialog::setProgress);
     progress.setOkButtonEnabled(false);
+    // A hung transfer must not trap the user: Cancel stops it through the middleware.
+    bool cancelled = false;
+    connect(&progress, &CTwinDialog::rejected, this, [this, &cancelled] {
+        cancelled = true;
+        m_installer->abortInstallSis();
+    });
     progress.show();
 
-    if (m_installer->install(QStringLiteral(":/sis/Diagnova.sis"), nullptr)) {
+    const bool installed = m_installer->install(QStringLiteral(":/sis/Diagnova.sis"), nullptr);
+    m_installing = false;
+    setWorking(false);
+    autoEnableExporting();
+    if (m_closeRequested) {
+        progress.hide();
+        closeIfRequested();
+        return;
+    }
+    if (installed) {
         // A finished transfer may report one step beyond the maximum, which a bar ignores.
         progress.setProgress(10);
         progress.setActionTitle(tr("Please finish the installation on your mobile device."));
+        progress.cancelButton()->hide();
         progress.setOkButtonEnabled(true);
+        progress.okButton()->setFocus(Qt::TabFocusReason);
         progress.exec();
     } else {
         progress.hide();
-        showMessage(tr("Could not install the Diagnova application on the mobile device. Please "
-                       "make sure the device is properly connected."));
+        if (cancelled)
+            showMessage(tr("The installation was cancelled."));
+        else
+            showMessage(tr("Could not install the Diagnova application on the mobile device. "
+                           "Please make sure the device is properly connected."));
     }
 }
 
@@ -620,8 +1000,14 @@ void CDiagnovaMainWin::updateDeviceMenu()
     const QList<QAction*> old = m_deviceMenu->actions();
     m_deviceMenu->clear();
     qDeleteAll(old);
-    m_deviceMenu->addActions(buildDeviceActions(devices, this));
+    const QList<QAction*> actions = buildDeviceActions(devices, this);
+    m_deviceMenu->addActions(actions);
+    // The current phone's entry is ticked, so the menu says what is selected.
+    QReadWriteLock* again = nullptr;
+    markCurrentDevice(actions, m_connector->currentSelection(&again));
+    again->unlock();
     lock->unlock();
+    updateStatusLine();
 }
 
 void CDiagnovaMainWin::requestDeviceSelection(QAction* pAction)
@@ -639,12 +1025,12 @@ void CDiagnovaMainWin::setDeviceIcon(QPixmap Icon)
 void CDiagnovaMainWin::addReportPrivacyEntries(QMenu* file)
 {
     m_previewAction =
-        file->addAction(tr("Preview report..."), this, &CDiagnovaMainWin::previewReport);
-    m_hidePersonalAction = file->addAction(tr("Hide personal details in reports"));
+        file->addAction(tr("Pre&view report..."), this, &CDiagnovaMainWin::previewReport);
+    m_hidePersonalAction = file->addAction(tr("&Hide personal details in reports"));
+    // The style draws a checkable entry's box and tick.
     m_hidePersonalAction->setCheckable(true);
     const bool hide = QSettings().value(QLatin1String(hidePersonalDetailsKey), false).toBool();
     m_hidePersonalAction->setChecked(hide);
-    m_hidePersonalAction->setIcon(checkBoxIcon(hide));
     connect(m_hidePersonalAction, &QAction::toggled, this,
             &CDiagnovaMainWin::setHidePersonalDetails);
 }
@@ -653,7 +1039,6 @@ void CDiagnovaMainWin::setHidePersonalDetails(bool bHide)
 {
     if (m_hidePersonalAction->isChecked() != bHide)
         m_hidePersonalAction->setChecked(bHide);
-    m_hidePersonalAction->setIcon(checkBoxIcon(bHide));
     QSettings().setValue(QLatin1String(hidePersonalDetailsKey), bHide);
     applyHidePersonalDetails();
     // Before the first selection there is no name to change.

@@ -4,6 +4,7 @@
 #include "twin/ctwinmainwindow.h"
 #include "ui/mainwindow/crefreshstate.h"
 
+#include <QDateTime>
 #include <QPixmap>
 
 class CDeviceIconAsyncProvider;
@@ -16,6 +17,7 @@ class CLogDocumentView;
 class CLogItemView;
 class CLogPrinter;
 class CLogProcessor;
+class CMailSender;
 class CSizeBugStackedWidget;
 class CSyncoraConnector;
 class QAction;
@@ -24,10 +26,15 @@ class QMenu;
 class QPushButton;
 
 /** The program's only main window: the navigation bar with the device combo box, the phone's
- *  picture, the three view buttons and the drag export object; the three log views; Refresh
- *  and Export below them; File and Help in the title bar. It runs every user-visible flow:
- *  refreshes with their prompt and progress, device selections, export, print, installation,
- *  help and About.
+ *  picture, the three view buttons, the drag export object and the e-mail button; the three
+ *  log views under a status line (the phone's connection, the last refresh); Refresh and
+ *  Export below them; File, View and Help in the title bar, every entry with its mnemonic and
+ *  the main ones with their keys (F5, Ctrl+S, Ctrl+P, Ctrl+1/2/3). It runs every user-visible
+ *  flow: refreshes with their prompt and progress, device selections, export (also to a file
+ *  of the user's choice, and by e-mail), print, installation, help and About. While a
+ *  retrieval or an installation runs its content waits (disabled); closing the window then
+ *  asks, stops the run and closes once it has unwound. Its size, place and name column are
+ *  kept in the settings.
  *
  *  Main thread only. The connector lives in the device client's thread and reaches the window
  *  through queued connections; the window holds the connector's read lock for a whole refresh.
@@ -69,6 +76,17 @@ public:
     QAction* installAction() const { return m_installAction; }
     QPushButton* exportButton() const { return m_exportButton; }
     QAction* previewAction() const { return m_previewAction; }
+    QAction* exportAsAction() const { return m_exportAsAction; }
+    QAction* mailAction() const { return m_mailAction; }
+    QAction* askBeforeRefreshAction() const { return m_askAction; }
+    QPushButton* refreshButton() const { return m_refreshButton; }
+    QPushButton* mailButton() const { return m_mailButton; }
+    CDeviceSelectionComboBox* deviceComboBox() const { return m_deviceComboBox; }
+    /** The status line: the phone's connection and the last refresh. */
+    QLabel* connectionLabel() const { return m_connectionLabel; }
+    QLabel* refreshedLabel() const { return m_refreshedLabel; }
+    /** True while a retrieval or an installation runs. */
+    bool isBusy() const { return m_state.isRetrieving() || m_installing; }
     QAction* hidePersonalDetailsAction() const { return m_hidePersonalAction; }
     /** The name export and drag export give the report now: without the phone's serial while
      *  personal details are hidden; empty before the first selection. */
@@ -104,9 +122,17 @@ public Q_SLOTS:
     /** Hides (or shows) personal details in every later export, print and drag export, and
      *  remembers the choice in the settings. */
     void setHidePersonalDetails(bool bHide);
+    /** Asks for the file to write the report to, then writes it there. */
+    void exportLogsAs();
+    /** Opens a message in the user's mail program with the report attached. */
+    void sendLogsByMail();
+    /** Whether a refresh asks first about the phone application; kept in the settings. */
+    void setAskBeforeRefresh(bool bAsk);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /** During a retrieval or an installation: asks, stops it and closes once it ended. */
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* createLeftBar(QWidget* parent);
@@ -125,6 +151,21 @@ private:
     void activateView(QPushButton* button, const QString& title, int page);
     /** A modal message with OK only, of \a width when given. */
     void showMessage(const QString& text, int width = 0);
+    /** A message about a file written into \a folder, with a button that opens the folder. */
+    void showSavedMessage(const QString& text, const QString& folder, int width);
+    /** A retrieval or installation begins (\a working) or ends: the content waits meanwhile. */
+    void setWorking(bool working);
+    /** Closes the window once a run that was asked to stop has unwound. */
+    void closeIfRequested();
+    /** Writes the status line from the connector's selection (under its read lock). */
+    void updateStatusLine();
+    /** The mail program's answer about the report in \a path. */
+    void mailFinished(int result, const QString& path);
+    /** Comes back to the place and size of the last run, and keeps the window inside its
+     *  screen. */
+    void restoreWindowSettings();
+    void saveWindowSettings();
+    void createActions();
 
     QPushButton* m_mcButton = nullptr;
     QPushButton* m_pcButton = nullptr;
@@ -132,6 +173,9 @@ private:
     QLabel* m_titleLabel = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QPushButton* m_exportButton = nullptr;
+    QPushButton* m_mailButton = nullptr;
+    QLabel* m_connectionLabel = nullptr;
+    QLabel* m_refreshedLabel = nullptr;
     CLogContent* m_mcContent = nullptr;
     CLogItemView* m_mcView = nullptr;
     CLogItemView* m_pcView = nullptr;
@@ -152,7 +196,18 @@ private:
     QAction* m_installAction = nullptr;
     QAction* m_previewAction = nullptr;
     QAction* m_hidePersonalAction = nullptr;
+    QAction* m_exportAsAction = nullptr;
+    QAction* m_mailAction = nullptr;
+    QAction* m_askAction = nullptr;
+    QList<QAction*> m_viewActions;
     CFindBar* m_findBar = nullptr;
+    CMailSender* m_mailSender = nullptr;
     CRefreshState m_state;
+    QDateTime m_lastRefreshed;
     bool m_firstShow = true;
+    bool m_installing = false;
+    // A phone is selected: the install action may be used when nothing runs.
+    bool m_installAllowed = false;
+    // Closing was asked for while a run went on: the run was told to stop.
+    bool m_closeRequested = false;
 };

@@ -45,3 +45,18 @@ void CRefreshState::refreshEnded(const CLogContent* mcContent)
 {
     m_mobileLogCurrent = mcContent && mcContent->isValid();
 }
+
+bool CRefreshState::deferRefresh()
+{
+    if (!m_retrieving)
+        return false;
+    m_deferredRefresh = true;
+    return true;
+}
+
+bool CRefreshState::takeDeferredRefresh()
+{
+    const bool owed = m_deferredRefresh;
+    m_deferredRefresh = false;
+    return owed;
+}

@@ -38,6 +38,15 @@ public:
     /** A refresh ended: the phone log is current exactly when it is valid. */
     void refreshEnded(const CLogContent* mcContent);
 
+    /** A retrieval runs: the views, export and drag wait for its end. */
+    bool isRetrieving() const { return m_retrieving; }
+    void setRetrieving(bool retrieving) { m_retrieving = retrieving; }
+    /** A refresh asked for while a retrieval runs waits for its end instead of reading the
+     *  views half-way: true (and remembered) then, false when none runs. */
+    bool deferRefresh();
+    /** Whether a deferred refresh is owed; clears it. */
+    bool takeDeferredRefresh();
+
     /** Arms the refresh that the next selection runs even without a device. */
     void forceRefresh() { m_forcedRefresh = true; }
     bool isRefreshForced() const { return m_forcedRefresh; }
@@ -52,4 +61,6 @@ private:
     QString m_exportFileName;
     bool m_mobileLogCurrent = false;
     bool m_forcedRefresh = false;
+    bool m_retrieving = false;
+    bool m_deferredRefresh = false;
 };

@@ -248,6 +248,12 @@ void CMcLogSource::reportFileTransferSuccess(int nSuccess)
         setStep(nSuccess / 10 + 1);
 }
 
+void CMcLogSource::abortRetrieval()
+{
+    if (m_connector)
+        m_connector->cancelReads();
+}
+
 void CMcLogSource::retrieve()
 {
     // The content is always reached through content(): a run that may be dropped fills a

@@ -71,6 +71,9 @@ public:
     explicit CMcLogSource(CSyncoraConnector* connector);
 
     int stepCount() override;
+    /** Ends the copy from the phone that is in progress (the middleware's cancel), so that an
+     *  abandoned run lets go of the phone and its locks at once. Any thread. */
+    void abortRetrieval() override;
     /** Copies the log of the selected phone and reads it, holding the connector's read lock
      *  from the selection until the end. */
     void retrieve() override;

@@ -51,6 +51,8 @@ public:
     explicit CWindowFixture(bool plugDemo)
     {
         m_environment.set("HOME", m_home.path().toLocal8Bit());
+        // The window keeps its size and choices in the settings: each fixture its own.
+        m_environment.set("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toLocal8Bit());
         m_environment.set("DIAGNOVA_COMMON_APPDATA", m_appData.path().toLocal8Bit());
         if (plugDemo)
             m_phones.plugCopy(QStringLiteral("ada-t900"), demoPhone());

@@ -147,7 +147,11 @@ class TestReportPrivacy : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QSettings().remove(QStringLiteral("hidePersonalDetails")); }
+    void init()
+    {
+        QSettings().remove(QStringLiteral("hidePersonalDetails"));
+        QSettings().remove(QStringLiteral("askBeforeRefresh"));
+    }
 
     void theFileMenuHoldsBothEntriesAndRemembersTheChoice()
     {
@@ -156,23 +160,24 @@ private Q_SLOTS:
             CDiagnovaMainWin* window = fixture.window();
             QAction* preview = window->previewAction();
             QAction* hide = window->hidePersonalDetailsAction();
-            QCOMPARE(preview->text(), QStringLiteral("Preview report..."));
-            QCOMPARE(hide->text(), QStringLiteral("Hide personal details in reports"));
+            QCOMPARE(preview->text(), QStringLiteral("Pre&view report..."));
+            QCOMPARE(hide->text(), QStringLiteral("&Hide personal details in reports"));
             QVERIFY(hide->isCheckable());
             QVERIFY(!hide->isChecked());
             QVERIFY(!fixture.processor()->hidesPersonalDetails());
             QVERIFY(!fixture.printer().hidesPersonalDetails());
 
-            // Both stand after the print entry, before Exit.
+            // Both stand after the print entry, before the refresh question and Exit.
             QMenu* file = window->findChild<QMenuBar*>()->actions().first()->menu();
             QStringList texts;
             for (QAction* action : file->actions())
                 texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-            QCOMPARE(texts.mid(texts.indexOf(QStringLiteral("Print information"))),
-                     QStringList({QStringLiteral("Print information"),
-                                  QStringLiteral("Preview report..."),
-                                  QStringLiteral("Hide personal details in reports"),
-                                  QStringLiteral("-"), QStringLiteral("Exit")}));
+            QCOMPARE(texts.mid(texts.indexOf(QStringLiteral("&Print information"))),
+                     QStringList({QStringLiteral("&Print information"),
+                                  QStringLiteral("Pre&view report..."),
+                                  QStringLiteral("&Hide personal details in reports"),
+                                  QStringLiteral("As&k before each refresh"),
+                                  QStringLiteral("-"), QStringLiteral("E&xit")}));
 
             hide->trigger();
             QVERIFY(hide->isChecked());
