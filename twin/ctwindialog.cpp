@@ -233,6 +233,16 @@ void CTwinDialog::showEvent(QShowEvent* event)
         focusDefaultButton();
 }
 
+void CTwinDialog::changeEvent(QEvent* event)
+{
+    CTwinWindow::changeEvent(event);
+    // A window system that activates the dialog after it was shown hands the keys to the
+    // dialog itself; they belong on the default button.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        (!focusWidget() || focusWidget() == this))
+        focusDefaultButton();
+}
+
 void CTwinDialog::keyPressEvent(QKeyEvent* event)
 {
     // The arrows on a button already walk along the buttons (QAbstractButton); Space presses

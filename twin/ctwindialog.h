@@ -72,6 +72,7 @@ protected:
     void focusDefaultButton();
 
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     /** Return and Enter press the focused button, else the default one; Escape cancels (or
      *  closes a dialog without Cancel that may be closed). */
     void keyPressEvent(QKeyEvent* event) override;

@@ -20,6 +20,7 @@
 #include "ui/dialogs/ctextdisplaydialog.h"
 #include "ui/find/cfindbar.h"
 #include "ui/mainwindow/cmailsender.h"
+#include "ui/mainwindow/cstatuslabel.h"
 #include "ui/mainwindow/exportfilename.h"
 #include "ui/mainwindow/helpviewer.h"
 #include "ui/mainwindow/statustexts.h"
@@ -115,12 +116,9 @@ CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* conn
     topLayout->addWidget(m_titleLabel);
     topLayout->addStretch(1);
     // The status line: which phone is connected and when the logs were read.
-    for (QLabel** label : {&m_connectionLabel, &m_refreshedLabel}) {
-        *label = new QLabel(topBar);
-        (*label)->setObjectName(QStringLiteral("navStatus"));
-        (*label)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        (*label)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        topLayout->addWidget(*label, 2);
+    for (CStatusLabel** label : {&m_connectionLabel, &m_refreshedLabel}) {
+        *label = new CStatusLabel(topBar);
+        topLayout->addWidget(*label);
         topLayout->addSpacing(11);
     }
 
@@ -173,7 +171,8 @@ void CDiagnovaMainWin::createActions()
     m_exportAction->setShortcut(QKeySequence::Save);
     connect(m_exportAction, &QAction::triggered, this, &CDiagnovaMainWin::exportLogs);
     m_exportAsAction = new QAction(tr("Export &as..."), this);
-    m_exportAsAction->setShortcut(QKeySequence::SaveAs);
+    // Not every desktop binds QKeySequence::SaveAs.
+    m_exportAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(m_exportAsAction, &QAction::triggered, this, &CDiagnovaMainWin::exportLogsAs);
     m_mailAction = new QAction(tr("Send by e-&mail..."), this);
     connect(m_mailAction, &QAction::triggered, this, &CDiagnovaMainWin::sendLogsByMail);
@@ -312,7 +311,8 @@ QWidget* CDiagnovaMainWin::createLeftBar(QWidget* parent)
     layout->addSpacing(6);
     layout->addWidget(m_mailButton, 0, centred);
     layout->addSpacing(8);
-    bar->setMinimumHeight(layout->minimumSize().height());
+    // As wide as its picture, as high as its contents need.
+    bar->setMinimumSize(bar->sizeHint().width(), layout->minimumSize().height());
     return bar;
 }
 
@@ -462,8 +462,14 @@ void CDiagnovaMainWin::showEvent(QShowEvent* event)
 void CDiagnovaMainWin::restoreWindowSettings()
 {
     const QByteArray geometry = WindowSettings::geometry();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    const bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
+    if (!restored && screen()) {
+        // A first start takes the size it asks for, as far as the screen has room (a size
+        // adjusted before showing stops at two thirds of the screen, too small on a scaled one).
+        const QRect area = screen()->availableGeometry();
+        resize(sizeHint().boundedTo(area.size()).expandedTo(minimumSizeHint()));
+        move(area.center() - rect().center());
+    }
     // Never larger than the screen: on a small or scaled one the window still shows whole.
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
@@ -525,7 +531,15 @@ void CDiagnovaMainWin::closeIfRequested()
 void CDiagnovaMainWin::setWorking(bool working)
 {
     // The title bar and Help stay, so the window can still be moved, closed and read about.
-    contentWidget()->setEnabled(!working);
+    // The keys come back to where they were: disabling took them away.
+    if (working) {
+        m_focusBeforeWork = focusWidget();
+        contentWidget()->setEnabled(false);
+    } else {
+        contentWidget()->setEnabled(true);
+        if (m_focusBeforeWork && m_focusBeforeWork->isEnabled())
+            m_focusBeforeWork->setFocus(Qt::OtherFocusReason);
+    }
     for (QAction* action : {m_refreshAction, m_exportAction, m_exportAsAction, m_mailAction,
                             m_printAction, m_previewAction, m_deviceMenu->menuAction()})
         if (action)
@@ -557,11 +571,9 @@ void CDiagnovaMainWin::updateStatusLine()
         }
         lock->unlock();
     }
-    m_connectionLabel->setText(StatusTexts::connection(connected, name, serial, type));
-    m_connectionLabel->setToolTip(m_connectionLabel->text());
-    m_refreshedLabel->setText(
+    m_connectionLabel->setFullText(StatusTexts::connection(connected, name, serial, type));
+    m_refreshedLabel->setFullText(
         StatusTexts::lastRefreshed(m_lastRefreshed, QDateTime::currentDateTime()));
-    m_refreshedLabel->setToolTip(m_refreshedLabel->text());
 }
 
 void CDiagnovaMainWin::activateView(QPushButton* button, const QString& title, int page)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QPixmap>
+#include <QPointer>
 
 class CDeviceIconAsyncProvider;
 class CDeviceSelectionComboBox;
@@ -18,6 +19,7 @@ class CLogItemView;
 class CLogPrinter;
 class CLogProcessor;
 class CMailSender;
+class CStatusLabel;
 class CSizeBugStackedWidget;
 class CSyncoraConnector;
 class QAction;
@@ -83,8 +85,8 @@ public:
     QPushButton* mailButton() const { return m_mailButton; }
     CDeviceSelectionComboBox* deviceComboBox() const { return m_deviceComboBox; }
     /** The status line: the phone's connection and the last refresh. */
-    QLabel* connectionLabel() const { return m_connectionLabel; }
-    QLabel* refreshedLabel() const { return m_refreshedLabel; }
+    CStatusLabel* connectionLabel() const { return m_connectionLabel; }
+    CStatusLabel* refreshedLabel() const { return m_refreshedLabel; }
     /** True while a retrieval or an installation runs. */
     bool isBusy() const { return m_state.isRetrieving() || m_installing; }
     QAction* hidePersonalDetailsAction() const { return m_hidePersonalAction; }
@@ -174,8 +176,8 @@ private:
     QPushButton* m_refreshButton = nullptr;
     QPushButton* m_exportButton = nullptr;
     QPushButton* m_mailButton = nullptr;
-    QLabel* m_connectionLabel = nullptr;
-    QLabel* m_refreshedLabel = nullptr;
+    CStatusLabel* m_connectionLabel = nullptr;
+    CStatusLabel* m_refreshedLabel = nullptr;
     CLogContent* m_mcContent = nullptr;
     CLogItemView* m_mcView = nullptr;
     CLogItemView* m_pcView = nullptr;
@@ -210,4 +212,5 @@ private:
     bool m_installAllowed = false;
     // Closing was asked for while a run went on: the run was told to stop.
     bool m_closeRequested = false;
+    QPointer<QWidget> m_focusBeforeWork;
 };

@@ -9,11 +9,16 @@
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/ui/cdialoganswerer.h"
+#include "install/cdiagnovasisinstaller.h"
+#include "twin/ccomboboxmenu.h"
 #include "twin/cconfirmationdialog.h"
+#include "twin/cplatformlook.h"
 #include "twin/cprogressdialog.h"
 #include "twin/ctwintoolbox.h"
 #include "ui/controls/cdragexportobject.h"
+#include "ui/device/cdeviceselectioncombobox.h"
 #include "ui/find/cfindbar.h"
+#include "ui/mainwindow/cstatuslabel.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
@@ -22,6 +27,14 @@
 #include "ui/views/csizebugstackedwidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QReadWriteLock>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,11 +62,15 @@ QString demoPhone()
 class CWindowFixture
 {
 public:
-    explicit CWindowFixture(bool plugDemo)
+    /** \a config: the settings folder; the fixture's own when empty. */
+    explicit CWindowFixture(bool plugDemo, const QString& config = QString())
     {
         m_environment.set("HOME", m_home.path().toLocal8Bit());
         // The window keeps its size and choices in the settings: each fixture its own.
-        m_environment.set("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toLocal8Bit());
+        m_environment.set("XDG_CONFIG_HOME",
+                          QFile::encodeName(config.isEmpty() ? m_home.path() + "/.config" : config));
+        // Faults of the substitute, written by a test when it needs them.
+        m_environment.set("DIAGNOVA_SIM_FAULTS", QFile::encodeName(faultsPath()));
         m_environment.set("DIAGNOVA_COMMON_APPDATA", m_appData.path().toLocal8Bit());
         if (plugDemo)
             m_phones.plugCopy(QStringLiteral("ada-t900"), demoPhone());
@@ -80,6 +98,25 @@ public:
     }
 
     CDiagnovaMainWin* window() const { return m_window.get(); }
+    QString faultsPath() const { return m_home.path() + QStringLiteral("/faults.conf"); }
+    /** Makes the substitute play \a faults ("CONAReadFile = stall 60000") from now on. */
+    bool setFaults(const QByteArray& faults) const
+    {
+        QSaveFile file(faultsPath());
+        return file.open(QIODevice::WriteOnly) && file.write(faults) == faults.size() &&
+               file.commit();
+    }
+    /** Shows the window, runs its first refresh (answering the prompt) and waits for its end. */
+    bool startAndRefresh(CDialogAnswerer& answerer)
+    {
+        answerer.push(true);
+        start();
+        return QTest::qWaitFor(
+            [this] {
+                return m_window->dragExportObject()->isDragEnabled() && !m_window->isBusy();
+            },
+            20000);
+    }
     CSyncoraConnector* connector() const { return m_client.connector(); }
     CLogContent* mcContent() const { return m_logs->mcSource()->content(); }
     QString home() const { return m_home.path(); }
@@ -102,6 +139,45 @@ private:
     std::unique_ptr<CLogObjectGraph> m_logs;
     std::unique_ptr<CDiagnovaMainWin> m_window;
 };
+
+/** Runs \a act on the first shown Twin dialog (or Qt dialog) of class \a T as soon as one is
+ *  up, from a timer: the flows that open them wait in nested loops. */
+template <typename T, typename Act>
+void whenShown(QObject* context, Act act)
+{
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
+                // The keys go to the window that has them, as on a desktop.
+                if (!dialog->isActiveWindow()) {
+                    dialog->activateWindow();
+                    return;
+                }
+                timer->stop();
+                timer->deleteLater();
+                act(dialog);
+                return;
+            }
+        }
+    });
+    timer->start(20);
+}
+
+/** The key the user presses now: to the widget with the keys, as a keyboard would. */
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    QTest::keyClick(target, key, modifiers);
+}
+
+CProgressDialog* shownProgress(const CDiagnovaMainWin* window)
+{
+    auto* progress = window->findChild<CProgressDialog*>();
+    return progress && progress->isVisible() ? progress : nullptr;
+}
 
 } // namespace
 
@@ -287,6 +363,402 @@ private Q_SLOTS:
         window->activatePcView();
         QCOMPARE(bar->target(), static_cast<CFindable*>(window->pcView()));
         QCOMPARE(bar->statusLabel()->text(), QString());
+    }
+
+
+    void keysOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("refresh") << "&Refresh information" << QKeySequence(Qt::Key_F5);
+        QTest::newRow("export") << "&Export information" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("export as")
+            << "Export &as..." << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        QTest::newRow("print") << "&Print information" << QKeySequence(Qt::CTRL | Qt::Key_P);
+        QTest::newRow("phone view") << "&Mobile device" << QKeySequence(Qt::CTRL | Qt::Key_1);
+        QTest::newRow("PC view") << "P&C" << QKeySequence(Qt::CTRL | Qt::Key_2);
+        QTest::newRow("updater view") << "&Updex log" << QKeySequence(Qt::CTRL | Qt::Key_3);
+        QTest::newRow("help") << "&Help topics" << QKeySequence(Qt::Key_F1);
+    }
+
+    void keysOfTheWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        CWindowFixture fixture(false);
+        QAction* found = nullptr;
+        for (QAction* a : fixture.window()->findChildren<QAction*>())
+            if (a->text() == action)
+                found = a;
+        QVERIFY(found);
+        QCOMPARE(found->shortcut(), keys);
+        // Every menu of the title bar opens with Alt and its letter.
+        QStringList menus;
+        for (QAction* a : fixture.window()->findChild<QMenuBar*>()->actions())
+            menus.append(a->text());
+        QCOMPARE(menus, QStringList({"&File", "&View", "&Help"}));
+    }
+
+    void refreshExportAndFindWithoutTheMouse()
+    {
+        CWindowFixture fixture(true);
+        QVERIFY(QDir(fixture.home()).mkdir(QStringLiteral("Desktop")));
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        CDiagnovaMainWin* window = fixture.window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // The keys start in the view, not on a button.
+        QCOMPARE(QApplication::focusWidget(), window->mcView());
+
+        // F5: the prompt has the keys on its OK, so Return refreshes.
+        bool prompted = false;
+        whenShown<CConfirmationDialog>(this, [&](CConfirmationDialog* prompt) {
+            prompted = QApplication::focusWidget() == prompt->okButton();
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F5);
+        QTRY_VERIFY(prompted);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy() && !shownProgress(window), 20000);
+        QVERIFY(window->refreshedLabel()->fullText().startsWith(QLatin1String("Last refreshed: ")));
+        // Back in the window (a desktop activates it again), the keys are where they were.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(QApplication::focusWidget(), window->mcView());
+
+        // Ctrl+S exports; Return closes the message about it.
+        QString saved;
+        whenShown<CConfirmationDialog>(this, [&](CConfirmationDialog* message) {
+            saved = message->textLabel()->text();
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!saved.isEmpty());
+        QVERIFY(saved.contains(QLatin1String("was saved")));
+        QVERIFY(QFile::exists(fixture.home() + QStringLiteral("/Desktop/diagnova_log_pc_") +
+                              demoSerial + QStringLiteral(".txt")));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // Ctrl+F and a word find a row; Escape gives the keys back to the view.
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), window->findBar()->field());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("maps"));
+        QVERIFY(window->mcView()->markedTable());
+        press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), window->mcView());
+
+        // Ctrl+2 and Ctrl+3 show the other views, Ctrl+1 the phone's again.
+        press(Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(window->viewStack()->currentIndex(), 1);
+        press(Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(window->viewStack()->currentIndex(), 2);
+        press(Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(window->viewStack()->currentIndex(), 0);
+
+        // Tab reaches Refresh, and Space on it refreshes.
+        for (int i = 0; i < 12 && QApplication::focusWidget() != window->refreshButton(); ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->refreshButton());
+        bool again = false;
+        whenShown<CConfirmationDialog>(this, [&](CConfirmationDialog*) {
+            again = true;
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_Space);
+        QTRY_VERIFY(again);
+        QVERIFY(answerer.done());
+    }
+
+    void doNotAskAgainUntilTheMenuSaysSo()
+    {
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        CDiagnovaMainWin* window = fixture.window();
+        QVERIFY(window->askBeforeRefreshAction()->isChecked());
+
+        // Ticked and confirmed: the next refresh runs without the prompt.
+        whenShown<CConfirmationDialog>(this, [](CConfirmationDialog* prompt) {
+            QVERIFY(prompt->checkBox());
+            QCOMPARE(prompt->checkBox()->text(), QStringLiteral("Do not ask again"));
+            prompt->checkBox()->setChecked(true);
+            prompt->accept();
+        });
+        window->refreshLogs();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 20000);
+        QVERIFY(!window->askBeforeRefreshAction()->isChecked());
+        QCOMPARE(QSettings().value(QStringLiteral("askBeforeRefresh")).toBool(), false);
+
+        bool prompted = false;
+        whenShown<CConfirmationDialog>(this, [&](CConfirmationDialog* prompt) {
+            prompted = true;
+            prompt->accept();
+        });
+        window->refreshLogs();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy(), 20000);
+        QVERIFY(!prompted);
+        QVERIFY(fixture.mcContent()->isValid());
+
+        // The menu entry brings the prompt back.
+        window->askBeforeRefreshAction()->trigger();
+        QCOMPARE(QSettings().value(QStringLiteral("askBeforeRefresh")).toBool(), true);
+        window->refreshLogs();
+        QTRY_VERIFY_WITH_TIMEOUT(prompted, 10000);
+    }
+
+    void aRetrievalKeepsTheWindowWaitingAndCancelKeepsTheLogs()
+    {
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        CDiagnovaMainWin* window = fixture.window();
+        QVERIFY(fixture.mcContent()->isValid());
+        const QString refreshed = window->refreshedLabel()->fullText();
+
+        // The phone stops answering in the middle of the next read. The refresh waits in a
+        // nested loop, so what happens meanwhile comes from a timer.
+        QVERIFY(fixture.setFaults("CONAReadFile = stall 60000\n"));
+        bool checked = false;
+        QElapsedTimer cancelled;
+        whenShown<CProgressDialog>(this, [&](CProgressDialog* progress) {
+            QTimer::singleShot(300, progress, [&, progress] {
+                // The window waits: nothing to export or drag, no second refresh from a
+                // selection that arrives, and no view read half-way.
+                QVERIFY(window->isBusy());
+                QVERIFY(!window->contentWidget()->isEnabled());
+                QVERIFY(!window->exportAction()->isEnabled());
+                QVERIFY(!window->dragExportObject()->isDragEnabled());
+                QReadWriteLock* lock = nullptr;
+                const CSyncoraDeviceSelection current = fixture.connector()->currentSelection(&lock);
+                lock->unlock();
+                window->setSelectedDevice(current);
+                window->refreshLogs();
+                QVERIFY(!window->exportAction()->isEnabled());
+                QVERIFY(!window->dragExportObject()->isDragEnabled());
+                QCOMPARE(window->findChildren<CProgressDialog*>().size(), 1);
+                checked = true;
+                cancelled.start();
+                progress->cancelButton()->click();
+            });
+        });
+        answerer.push(true);
+        window->refreshLogs();
+        QVERIFY(checked);
+        QVERIFY(answerer.done());
+
+        // Cancel ended the run at once, and the good phone log stays as it was.
+        QVERIFY(cancelled.elapsed() < 10000);
+        QVERIFY(!window->isBusy());
+        QVERIFY(fixture.mcContent()->isValid());
+        QVERIFY(window->mcView()->statusTitleLabel()->isHidden());
+        QVERIFY(window->exportAction()->isEnabled());
+        QVERIFY(window->dragExportObject()->isDragEnabled());
+        QVERIFY(window->contentWidget()->isEnabled());
+        // A cancelled run is no refresh.
+        QCOMPARE(window->refreshedLabel()->fullText(), refreshed);
+        fixture.setFaults(QByteArray());
+    }
+
+    void closingDuringARefreshAsksThenStopsIt()
+    {
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        CDiagnovaMainWin* window = fixture.window();
+        QVERIFY(fixture.setFaults("CONAReadFile = stall 60000\n"));
+        bool asked = false;
+        whenShown<CProgressDialog>(this, [&](CProgressDialog* progress) {
+            QTimer::singleShot(300, progress, [&] {
+                // No: the refresh goes on, the window stays.
+                answerer.push(false);
+                QVERIFY(!window->close());
+                QVERIFY(answerer.done());
+                QVERIFY(window->isVisible());
+                QVERIFY(window->isBusy());
+                QVERIFY(answerer.texts().last().contains(
+                    QLatin1String("The logs are being refreshed.")));
+                // Yes: the refresh stops, and the window closes once it has unwound.
+                answerer.push(true);
+                window->close();
+                asked = true;
+            });
+        });
+        answerer.push(true);
+        QElapsedTimer stopped;
+        stopped.start();
+        window->refreshLogs();
+        QVERIFY(asked);
+        QVERIFY(stopped.elapsed() < 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+        QVERIFY(!window->isBusy());
+        fixture.setFaults(QByteArray());
+    }
+
+    void installationCanBeCancelled()
+    {
+        CWindowFixture fixture(true);
+        CDiagnovaSisInstaller installer(fixture.connector());
+        fixture.window()->setSisInstaller(&installer);
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        CDiagnovaMainWin* window = fixture.window();
+        QVERIFY(fixture.setFaults("CONAInstallApplication = stall 60000\n"));
+        whenShown<CProgressDialog>(this, [](CProgressDialog* progress) {
+            QVERIFY(progress->cancelButton());
+            QTimer::singleShot(300, progress->cancelButton(), &QPushButton::click);
+        });
+        answerer.push(true);
+        window->installSisPackage();
+        QVERIFY(answerer.done());
+        QCOMPARE(answerer.texts().last(), QStringLiteral("The installation was cancelled."));
+        QVERIFY(!window->isBusy());
+        fixture.setFaults(QByteArray());
+    }
+
+    void aNewNameShowsAndTheMenuTicksThePhoneSelected()
+    {
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        CDiagnovaMainWin* window = fixture.window();
+        QCOMPARE(window->deviceComboBox()->text(), QStringLiteral("Ada's T-900"));
+        const auto ticked = [window] {
+            QStringList texts;
+            for (QAction* action : window->deviceMenu()->actions())
+                if (action->isChecked())
+                    texts.append(action->text());
+            return texts;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ticked().size(), 1, 5000);
+        QVERIFY(ticked().first().startsWith(QLatin1String("Ada's T-900")));
+        QVERIFY(ticked().first().endsWith(QLatin1String("via USB")));
+
+        // The phone is renamed: the box, the menu and the status line follow.
+        QFile conf(fixture.phones().phonePath(QStringLiteral("ada-t900")) +
+                   QStringLiteral("/phone.conf"));
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QByteArray text = conf.readAll();
+        conf.close();
+        text.replace("Ada's T-900", "Ada's phone");
+        QVERIFY(fixture.phones().plug(QStringLiteral("ada-t900"), text));
+        QTRY_COMPARE_WITH_TIMEOUT(window->deviceComboBox()->text(), QStringLiteral("Ada's phone"),
+                                  10000);
+        QTRY_VERIFY(ticked().size() == 1 && ticked().first().startsWith(QLatin1String("Ada's phone")));
+        QCOMPARE(window->connectionLabel()->fullText(),
+                 QStringLiteral("Ada's phone connected via USB"));
+        QVERIFY(window->deviceComboBox()->popup()->currentAction());
+        QVERIFY(window->deviceComboBox()->popup()->currentAction()->text().startsWith(
+            QLatin1String("Ada's phone")));
+    }
+
+    void sizePlaceAndNameColumnAreKept()
+    {
+        QTemporaryDir config;
+        {
+            CWindowFixture fixture(false, config.path());
+            CDiagnovaMainWin* window = fixture.window();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->setGeometry(40, 30, 700, 500);
+            QTRY_COMPARE(window->mcView()->width() > 0, true);
+            window->mcView()->resizer()->setOffset(window->mcView()->width() / 2);
+            QVERIFY(window->close());
+        }
+        CWindowFixture later(false, config.path());
+        CDiagnovaMainWin* window = later.window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->size(), QSize(700, 500));
+        QCOMPARE(window->pos(), QPoint(40, 30));
+        for (CLogItemView* view : {window->mcView(), window->pcView()})
+            QVERIFY(qAbs(view->resizer()->offset() - view->width() / 2) <= 2);
+    }
+
+    void exportAsWritesWhereTheUserSays()
+    {
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        const QString target = fixture.home() + QStringLiteral("/reports/for support.txt");
+        QVERIFY(QDir(fixture.home()).mkdir(QStringLiteral("reports")));
+        QString offered;
+        whenShown<QFileDialog>(this, [&](QFileDialog* dialog) {
+            offered = dialog->selectedFiles().value(0);
+            // The platform's colours, not the skin's white text.
+            QVERIFY(CPlatformLook::isPlatformLook(dialog));
+            // Typed into its name field, as a user would.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answerer.push(true);
+        fixture.window()->exportLogsAs();
+        QVERIFY(offered.endsWith(QStringLiteral("diagnova_log_pc_") + demoSerial + ".txt"));
+        QVERIFY(answerer.done());
+        QVERIFY2(answerer.texts().last().contains(QDir::toNativeSeparators(target).toHtmlEscaped()),
+                 qPrintable(answerer.texts().last()));
+        QFile report(target);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().contains("V 21.0.045"));
+        // The message offers the folder; the next Export as... starts there.
+        QCOMPARE(QSettings().value(QStringLiteral("exportFolder")).toString(),
+                 QFileInfo(target).absolutePath());
+    }
+
+    void mailOpensTheMailProgramWithTheReport_data()
+    {
+        QTest::addColumn<bool>("withMailProgram");
+        QTest::newRow("mail program") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void mailOpensTheMailProgramWithTheReport()
+    {
+        QFETCH(bool, withMailProgram);
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
+            QSKIP("xdg-email (xdg-utils) is not installed");
+        CWindowFixture fixture(true);
+        CDialogAnswerer answerer;
+        QVERIFY(fixture.startAndRefresh(answerer));
+        // The user's mail program, as xdg-email finds it through $MAILER.
+        const QString received = fixture.home() + QStringLiteral("/received.txt");
+        const QString mailer = fixture.home() + QStringLiteral("/mailer");
+        QFile script(mailer);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(received) + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        CScopedEnvironment environment;
+        environment.set("MAILER", QFile::encodeName(mailer));
+        if (!withMailProgram)
+            environment.set("PATH", QFile::encodeName(fixture.home() + QStringLiteral("/none")));
+
+        CDiagnovaMainWin* window = fixture.window();
+        QVERIFY(window->mailButton()->isEnabled());
+        if (!withMailProgram)
+            answerer.push(true);
+        window->mailButton()->click();
+        if (!withMailProgram) {
+            QTRY_VERIFY_WITH_TIMEOUT(answerer.done(), 10000);
+            QVERIFY(answerer.texts().last().startsWith(QLatin1String("No e-mail program")));
+            QVERIFY(answerer.texts().last().contains(QStringLiteral("diagnova_log_pc_") + demoSerial));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
+        QFile got(received);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        const QUrlQuery query(QUrl(QString::fromUtf8(got.readAll())));
+        QString attached = query.queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded);
+        if (attached.startsWith(QLatin1String("file:")))
+            attached = QUrl(attached).toLocalFile();
+        QVERIFY(attached.endsWith(QStringLiteral("diagnova_log_pc_") + demoSerial + ".txt"));
+        QFile report(attached);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().contains("V 21.0.045"));
+        QTRY_VERIFY(window->mailButton()->isEnabled());
+        QVERIFY(answerer.done());
     }
 
     void cancellingTheProgressMarksTheLogsCutOff()
