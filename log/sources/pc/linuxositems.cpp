@@ -343,8 +343,12 @@ CLogItem* linuxEnvironmentItem()
                                       !home.isEmpty() && QFileInfo(home).isDir()
                                           ? CProgressReporter::tr("yes")
                                           : CProgressReporter::tr("no")));
-    // Where the program leaves the report it hands to a drag: TMPDIR, else /tmp.
-    const QString temp = QDir::tempPath();
+    // Where the program leaves the report it hands to a drag: TMPDIR, else /tmp, as the
+    // framework takes it (which has none when that folder does not exist).
+    QString temp = qEnvironmentVariable("TMPDIR");
+    if (temp.isEmpty())
+        temp = QStringLiteral("/tmp");
+    temp = QDir::cleanPath(temp);
     const QFileInfo tempInfo(temp);
     QString tempText;
     if (!tempInfo.isDir())

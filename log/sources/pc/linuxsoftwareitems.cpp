@@ -155,19 +155,23 @@ bool mayBelongToPackage(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == 0;
 }
 
+// The version of the package the library file at \a path belongs to. The path is the one the
+// loader opened, so it lies below the described system's root.
 QString packageVersionText(const QString& path)
 {
-    const QString file = CSystemRoot::current().filePath(path);
-    if (!QFileInfo(file).isFile())
+    const QFileInfo file(path);
+    if (!file.isFile())
         return notAvailable();
-    if (!mayBelongToPackage(file))
-        return CProgressReporter::tr("Not installed from a package");
     const CSystemRoot& system = CSystemRoot::current();
+    QStringList names;
+    for (const QString& name : {system.systemPath(file.absoluteFilePath()),
+                                system.systemPath(file.canonicalFilePath())}) {
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    if (names.isEmpty() || !mayBelongToPackage(path))
+        return CProgressReporter::tr("Not installed from a package");
     const CDpkgDatabase packages(system);
-    QStringList names{path};
-    const QString canonical = system.systemPath(QFileInfo(file).canonicalFilePath());
-    if (!canonical.isEmpty() && canonical != path)
-        names.append(canonical);
     const QString owner = packages.owner(names);
     if (owner.isEmpty())
         return CProgressReporter::tr("Not installed from a package");
