@@ -521,10 +521,16 @@ void TestLinuxPcLog::variants_data()
             s.clearEnvironment();
             return true;
         }, localeSettingsItem, "LANG", "(not set)");
+    // The C library keeps the C locale for a category whose locale is missing.
     row("formats of a locale not installed", [](CLinuxSystemFixture& s) {
             s.environment().set("LC_NUMERIC", "xx_YY.UTF-8");
+            s.environment().set("LC_MEASUREMENT", "xx_YY.UTF-8");
             return true;
-        }, localeSettingsItem, "Decimal symbol", "Not available");
+        }, localeSettingsItem, "Decimal symbol", ".");
+    row("formats of a locale not installed noted", [](CLinuxSystemFixture& s) {
+            s.environment().set("LC_NUMERIC", "xx_YY.UTF-8");
+            return true;
+        }, localeSettingsItem, "LC_NUMERIC", "xx_YY.UTF-8 (not installed; the C locale is used)");
 
     // time zone
     row("TZ names a zone", [](CLinuxSystemFixture& s) {

@@ -105,10 +105,14 @@ bool CLocaleSettings::isInstalled(const QString& name, const char* categoryName)
 bool CLocaleSettings::formats(const QString& numeric, const QString& time, const QString& ctype,
                               const QString& measurement, Formats& formats)
 {
-    const CLocaleHandle numbers(numeric, LC_NUMERIC_MASK);
-    const CLocaleHandle times(time, LC_TIME_MASK);
-    const CLocaleHandle characters(ctype, LC_CTYPE_MASK);
-    const CLocaleHandle measures(measurement, LC_MEASUREMENT_MASK);
+    // A category whose locale is not installed keeps the C locale, as setlocale leaves it.
+    const auto usable = [](const QString& name, int mask) {
+        return CLocaleHandle(name, mask).isValid() ? name : QStringLiteral("C");
+    };
+    const CLocaleHandle numbers(usable(numeric, LC_NUMERIC_MASK), LC_NUMERIC_MASK);
+    const CLocaleHandle times(usable(time, LC_TIME_MASK), LC_TIME_MASK);
+    const CLocaleHandle characters(usable(ctype, LC_CTYPE_MASK), LC_CTYPE_MASK);
+    const CLocaleHandle measures(usable(measurement, LC_MEASUREMENT_MASK), LC_MEASUREMENT_MASK);
     if (!numbers.isValid() || !times.isValid() || !characters.isValid() || !measures.isValid())
         return false;
     formats.decimalPoint = numbers.text(RADIXCHAR);

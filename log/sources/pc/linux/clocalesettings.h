@@ -29,7 +29,8 @@ public:
     };
     /** The formats that the locales of the categories give: numbers from \a numeric, dates
      *  and times from \a time, the character set from \a ctype, the measurement system from
-     *  \a measurement. False when one of them is not installed. */
+     *  \a measurement; a category whose locale is not installed has the C locale's, as the
+     *  C library then uses. False when not even those can be read. */
     static bool formats(const QString& numeric, const QString& time, const QString& ctype,
                         const QString& measurement, Formats& formats);
     /** Whether the locale \a name is installed for the category \a categoryName. */
