@@ -128,15 +128,19 @@ CLogItem* bluetoothAdaptersItem()
         node->appendChild(new CLogItem(CProgressReporter::tr("Maker"), orNotAvailable(adapter.maker)));
         node->appendChild(new CLogItem(CProgressReporter::tr("Connected through"), busText(adapter.bus)));
         node->appendChild(new CLogItem(CProgressReporter::tr("Radio switch"), switchText(adapter)));
+        // Without BlueZ's word only the address is named, as missing; the service's state
+        // above says why.
         const CBluezAdapters::Adapter* known = bluez.adapter(adapter.name);
         node->appendChild(new CLogItem(CProgressReporter::tr("Address"),
                                        known ? orNotAvailable(known->address) : notAvailable()));
-        node->appendChild(new CLogItem(CProgressReporter::tr("Bluetooth name"),
-                                       known ? orNotAvailable(known->alias) : notAvailable()));
-        node->appendChild(new CLogItem(CProgressReporter::tr("Powered"),
-                                       known ? yesNo(known->powered) : notAvailable()));
-        node->appendChild(new CLogItem(CProgressReporter::tr("Discoverable"),
-                                       known ? yesNo(known->discoverable) : notAvailable()));
+        if (known) {
+            node->appendChild(new CLogItem(CProgressReporter::tr("Bluetooth name"),
+                                           orNotAvailable(known->alias)));
+            node->appendChild(
+                new CLogItem(CProgressReporter::tr("Powered"), yesNo(known->powered)));
+            node->appendChild(
+                new CLogItem(CProgressReporter::tr("Discoverable"), yesNo(known->discoverable)));
+        }
         section->appendChild(node);
     }
     return section;

@@ -289,7 +289,7 @@ CLogItem* localeSettingsItem()
 
 CLogItem* linuxTimeZoneItem()
 {
-    auto* section = new CLogItem(CProgressReporter::tr("Time zone"));
+    auto* section = new CLogItem(CProgressReporter::tr("Time zone information"));
     const QString name = CTimeZoneName::of(systemRoot());
     const QTimeZone zone(name.toUtf8());
     section->appendChild(new CLogItem(CProgressReporter::tr("Time zone"), orNotAvailable(name)));

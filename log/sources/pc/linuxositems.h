@@ -27,7 +27,7 @@ CLogItem* linuxPrimaryGroupItem();
 CLogItem* groupsItem();
 /** Section "Locale settings": the locale of each category and the formats they give. */
 CLogItem* localeSettingsItem();
-/** Section "Time zone": name, offset from UTC and daylight saving time. */
+/** Section "Time zone information": name, offset from UTC and daylight saving time. */
 CLogItem* linuxTimeZoneItem();
 /** Section "User folders": the XDG user folders, each with whether it exists. */
 CLogItem* userFoldersItem();

@@ -63,7 +63,7 @@ constexpr CPhoneRules phoneRules[] = {
      "libmtp-common"},
     {QT_TRANSLATE_NOOP("CProgressReporter", "adb (Android)"), "51-android.rules",
      "android-sdk-platform-tools-common"},
-    {QT_TRANSLATE_NOOP("CProgressReporter", "Access for the user at the seat (uaccess)"),
+    {QT_TRANSLATE_NOOP("CProgressReporter", "Seat access (uaccess)"),
      "73-seat-late.rules", "udev"},
 };
 
@@ -234,8 +234,7 @@ CLogItem* rulesItem()
             value = CProgressReporter::tr("Switched off: %1").arg(path);
             break;
         case CUdevRules::NotInstalled:
-            value = CProgressReporter::tr("Not installed (%1 is in the package %2)")
-                        .arg(QLatin1String(rules.file), QLatin1String(rules.package));
+            value = CProgressReporter::tr("Not installed (package %1)").arg(QLatin1String(rules.package));
             break;
         }
         section->appendChild(new CLogItem(CProgressReporter::tr(rules.label), value));

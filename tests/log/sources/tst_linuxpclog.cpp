@@ -12,7 +12,7 @@
 #include "log/sources/pc/linuxhardwareitems.h"
 #include "log/sources/pc/linuxositems.h"
 #include "log/sources/pc/linuxsoftwareitems.h"
-#include "tests/log/sources/clinuxsystemfixture.h"
+#include "tests/support/log/clinuxsystemfixture.h"
 #include "tests/log/sources/logtreehelpers.h"
 #include "tests/support/bluez/cfakebluez.h"
 #include "tests/support/progresssteps.h"
@@ -36,93 +36,10 @@
 
 namespace {
 
-const QString home = QStringLiteral("/home/mira");
-const QString library = QStringLiteral("/usr/lib/diagnova/substitute/libZezaDEZ.so");
-const QString phonesFolder = home + QStringLiteral("/.local/share/diagnova-sim/phones");
-const QString busSocket = QStringLiteral("/run/dbus/system_bus_socket");
-
-QByteArray dataFile(const char* name)
-{
-    QFile file(QStringLiteral(DIAGNOVA_TEST_DATA_DIR "/linuxroot/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-/** The prepared machine: Debian 12 on a laptop with an iPhone, an Android phone with USB
- *  debugging, a Bluetooth adapter whose radio is switched off by software, and a device no
- *  database knows. */
-bool prepareMachine(CLinuxSystemFixture& system)
-{
-    const QString root = system.root();
-    bool ok = system.write("/usr/lib/os-release", dataFile("os-release")) &&
-              system.link("/etc/os-release", "../usr/lib/os-release") &&
-              system.write("/proc/sys/kernel/ostype", "Linux\n") &&
-              system.write("/proc/sys/kernel/osrelease", "6.1.0-18-amd64\n") &&
-              system.write("/proc/sys/kernel/arch", "x86_64\n") &&
-              system.write("/proc/sys/kernel/hostname", "mira-laptop\n") &&
-              system.write("/proc/1/comm", "systemd\n") &&
-              system.write("/proc/812/comm", "usbmuxd\n") &&
-              system.write("/proc/1290/comm", "bash\n") &&
-              system.write("/proc/self/comm", "diagnova\n") &&
-              system.write("/proc/net/tcp", dataFile("tcp")) &&
-              system.write("/proc/net/tcp6", dataFile("tcp").left(dataFile("tcp").indexOf('\n') + 1)) &&
-              system.write("/var/lib/dpkg/status", dataFile("status")) &&
-              system.write("/var/lib/dpkg/info/diagnova.list", dataFile("diagnova.list")) &&
-              system.write("/var/lib/dpkg/info/libmtp9:amd64.list", dataFile("libmtp9-amd64.list")) &&
-              system.write("/var/lib/dpkg/info/diagnova.md5sums", library.toUtf8().mid(1)) &&
-              system.write("/usr/lib/udev/rules.d/39-usbmuxd.rules", "# usbmuxd\n") &&
-              system.write("/lib/udev/rules.d/69-libmtp.rules", "# libmtp\n") &&
-              system.write("/usr/lib/udev/rules.d/73-seat-late.rules", "# seat\n") &&
-              system.link("/etc/udev/rules.d/73-seat-late.rules", "/dev/null") &&
-              system.link("/etc/localtime", "../usr/share/zoneinfo/Europe/Berlin") &&
-              system.write("/etc/timezone", "Asia/Tokyo\n") &&
-              system.write(library, "\x7f" "ELF") &&
-              system.write("/usr/lib/x86_64-linux-gnu/libmtp.so.9.4.0", "\x7f" "ELF") &&
-              system.link("/usr/lib/x86_64-linux-gnu/libmtp.so.9", "libmtp.so.9.4.0") &&
-              system.write("/etc/diagnova/registry.ini",
-                           "[SOFTWARE\\Tethra\\API]\nDMAPI=" + (root + library).toUtf8() +
-                               "\n[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                               "Trovane Syncora]\nDisplayName=Trovane Syncora\n"
-                               "DisplayVersion=7.1.18.0\nLanguage=1033\n") &&
-              system.makeFolder(phonesFolder + "/ada-t900") &&
-              system.makeFolder(phonesFolder + "/ben-b20") &&
-              system.makeFolder(phonesFolder + "/.trash") &&
-              system.write(home + "/.config/user-dirs.dirs", dataFile("user-dirs.dirs")) &&
-              system.makeFolder(home + "/Desktop") && system.makeFolder(home + "/Dokumente") &&
-              system.makeFolder("/tmp") && system.makeFolder("/run/dbus") &&
-              system.write("/dev/bus/usb/001/004", QByteArray()) &&
-              system.write("/dev/bus/usb/001/005", QByteArray());
-    // The Bluetooth adapter as sysfs shows it: a class entry that links to the device, whose
-    // "device" links on to the USB interface it sits on.
-    const QString adapter =
-        QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0/bluetooth/hci0");
-    ok = ok && system.makeFolder(adapter) && system.link(adapter + "/device", "../../../1-4:1.0") &&
-         system.makeFolder("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0") &&
-         system.write(adapter + "/rfkill0/soft", "1\n") &&
-         system.write(adapter + "/rfkill0/hard", "0\n") &&
-         system.link("/sys/class/bluetooth/hci0", "../../devices/pci0000:00/0000:00:14.0/usb1/"
-                                                  "1-4/1-4:1.0/bluetooth/hci0") &&
-         system.makeFolder("/sys/devices/virtual/bluetooth/hci1") &&
-         system.link("/sys/class/bluetooth/hci1", "../../devices/virtual/bluetooth/hci1") &&
-         system.makeFolder("/sys/class/bluetooth/hci0:11");
-    ok = ok && ::chmod(QFile::encodeName(system.filePath("/dev/bus/usb/001/005")).constData(),
-                       0600) == 0;
-    system.udev().load(dataFile("udev.db").toStdString());
-
-    CScopedEnvironment& environment = system.environment();
-    environment.set("HOME", QFile::encodeName(root + home));
-    environment.set("LANG", "C.UTF-8");
-    environment.set("LC_TIME", "POSIX");
-    environment.set("LC_MONETARY", "xx_YY.UTF-8");
-    environment.set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
-    environment.set("XDG_SESSION_TYPE", "wayland");
-    environment.set("WAYLAND_DISPLAY", "wayland-0");
-    environment.set("DISPLAY", ":0");
-    environment.set("XDG_RUNTIME_DIR", "/run/user/1000");
-    environment.set("TMPDIR", QFile::encodeName(root + "/tmp"));
-    environment.set("DIAGNOVA_SIM_PHONES", QFile::encodeName(root + phonesFolder));
-    environment.set("DIAGNOVA_REGISTRY_FILE", QFile::encodeName(root + "/etc/diagnova/registry.ini"));
-    return ok;
-}
+const QString home = CLinuxSystemFixture::laptopHome();
+const QString library = CLinuxSystemFixture::laptopLibrary();
+const QString phonesFolder = CLinuxSystemFixture::laptopPhonesFolder();
+const QString busSocket = CLinuxSystemFixture::busSocket();
 
 /** The node at \a path ("Operating system > Locale settings > LANG"), or null. */
 const CLogItem* nodeAt(const CLogItem* root, const QString& path)
@@ -215,7 +132,7 @@ void TestLinuxPcLog::initTestCase()
 {
     m_system = std::make_unique<CLinuxSystemFixture>();
     QVERIFY(m_system->isValid());
-    QVERIFY(prepareMachine(*m_system));
+    QVERIFY(m_system->prepareLaptop());
     m_bluez = std::make_unique<CFakeBluez>(
         m_system->filePath(busSocket),
         QStringList{QStringLiteral("--adapter"), QStringLiteral("hci0,00:1A:7D:DA:71:13,mira-laptop,pa")});
@@ -257,7 +174,7 @@ void TestLinuxPcLog::sectionsAndSteps()
     QCOMPARE(childNames(childNamed(m_root, "Operating system")),
              QStringList({"Distribution", "Kernel", "Architecture", "Desktop", "Session type",
                           "User interface language", "User name", "Host name",
-                          "Primary user group", "Groups", "Locale settings", "Time zone",
+                          "Primary user group", "Groups", "Locale settings", "Time zone information",
                           "User folders", "Environment variables"}));
     QCOMPARE(childNames(childNamed(m_root, "Hardware")),
              QStringList({"USB devices", "Bluetooth adapters", "Phones"}));
@@ -299,7 +216,7 @@ void TestLinuxPcLog::items_data()
     row("Operating system > Locale settings > Time format", "%H:%M:%S");
     row("Operating system > Locale settings > Character set", "UTF-8");
     row("Operating system > Locale settings > Measurement system", "Metric system (S.I.)");
-    row("Operating system > Time zone > Time zone", "Europe/Berlin");
+    row("Operating system > Time zone information > Time zone", "Europe/Berlin");
     row("Operating system > User folders > Desktop", "$ROOT/home/mira/Desktop (exists)");
     row("Operating system > User folders > Documents", "$ROOT/home/mira/Dokumente (exists)");
     row("Operating system > User folders > Downloads", "/srv/downloads (does not exist)");
@@ -341,6 +258,7 @@ void TestLinuxPcLog::items_data()
     row("Hardware > Bluetooth adapters > hci1 > Connected through", "Not available");
     row("Hardware > Bluetooth adapters > hci1 > Radio switch", "No radio switch");
     row("Hardware > Bluetooth adapters > hci1 > Address", "Not available");
+    row("Hardware > Bluetooth adapters > hci1 > Powered", "<missing>");
     row("Hardware > Bluetooth adapters > hci0:11", "<missing>");
     row("Hardware > Phones > iPhone > Maker", "Apple Inc.");
     row("Hardware > Phones > iPhone > Connection", "iPhone or iPad (usbmuxd)");
@@ -382,9 +300,9 @@ void TestLinuxPcLog::items_data()
     row("Installed software > Phone connection software > udev rules > libmtp (MTP devices)",
         "Installed: /lib/udev/rules.d/69-libmtp.rules");
     row("Installed software > Phone connection software > udev rules > adb (Android)",
-        "Not installed (51-android.rules is in the package android-sdk-platform-tools-common)");
+        "Not installed (package android-sdk-platform-tools-common)");
     row("Installed software > Phone connection software > udev rules > "
-        "Access for the user at the seat (uaccess)",
+        "Seat access (uaccess)",
         "Switched off: /etc/udev/rules.d/73-seat-late.rules");
     row("Installed software > Phone connection software > Access to phones > iPhone (port 1-2)",
         "Not needed: usbmuxd opens iPhones for every user");
@@ -405,7 +323,7 @@ void TestLinuxPcLog::timeZone()
 {
     // The zone /etc/localtime links to wins over /etc/timezone; its offset and daylight
     // saving time are the time zone database's for the moment of the retrieval.
-    const CLogItem* zone = nodeAt(m_root, "Operating system > Time zone");
+    const CLogItem* zone = nodeAt(m_root, "Operating system > Time zone information");
     QVERIFY(zone);
     const QTimeZone berlin("Europe/Berlin");
     const bool summer = berlin.isDaylightTime(m_after);
@@ -668,7 +586,7 @@ void TestLinuxPcLog::variants()
 
     CLinuxSystemFixture system;
     QVERIFY(system.isValid());
-    QVERIFY(prepareMachine(system));
+    QVERIFY(system.prepareLaptop());
     QVERIFY(tweak(system));
     expected.replace(QLatin1String("$ROOT"), system.root());
 
@@ -695,7 +613,7 @@ void TestLinuxPcLog::accessForAnotherUser()
     // and not in the device's group may not open a phone whose file is root's alone.
     CLinuxSystemFixture system;
     QVERIFY(system.isValid());
-    QVERIFY(prepareMachine(system));
+    QVERIFY(system.prepareLaptop());
     const QString path =
         QStringLiteral("Access to phones > Pixel 7 (port 1-3)");
     const QString expected = QStringLiteral("No: this user may not open /dev/bus/usb/001/005 "
@@ -742,16 +660,22 @@ void TestLinuxPcLog::bluezStates_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("folderName");
 
     QTest::newRow("no system bus") << false << false << "" << "Not running (no system bus)"
-                                   << "Not available";
-    QTest::newRow("bus without BlueZ") << true << false << "" << "Not running" << "Not available";
+                                   << "Not available" << "";
+    QTest::newRow("bus without BlueZ") << true << false << "" << "Not running" << "Not available"
+                                       << "";
     QTest::newRow("BlueZ answers") << true << true << "normal" << "Running"
-                                   << "00:1A:7D:DA:71:13";
+                                   << "00:1A:7D:DA:71:13" << "";
+    // The socket's path goes into the bus address escaped.
+    QTest::newRow("root with blanks and a comma")
+        << true << true << "normal" << "Running" << "00:1A:7D:DA:71:13" << "a root, with blanks";
     QTest::newRow("BlueZ gives no answer") << true << true << "silent"
-                                           << "Running, but gave no answer" << "Not available";
+                                           << "Running, but gave no answer" << "Not available"
+                                           << "";
     QTest::newRow("BlueZ answers with the wrong type")
-        << true << true << "wrong-type" << "Running, but gave no answer" << "Not available";
+        << true << true << "wrong-type" << "Running, but gave no answer" << "Not available" << "";
 }
 
 void TestLinuxPcLog::bluezStates()
@@ -761,10 +685,11 @@ void TestLinuxPcLog::bluezStates()
     QFETCH(QString, mode);
     QFETCH(QString, state);
     QFETCH(QString, address);
+    QFETCH(QString, folderName);
 
-    CLinuxSystemFixture system;
+    CLinuxSystemFixture system(folderName);
     QVERIFY(system.isValid());
-    QVERIFY(prepareMachine(system));
+    QVERIFY(system.prepareLaptop());
     std::unique_ptr<CFakeBluez> bluez;
     if (bus) {
         bluez = std::make_unique<CFakeBluez>(

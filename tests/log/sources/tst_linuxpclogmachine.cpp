@@ -175,7 +175,7 @@ void TestLinuxPcLogMachine::accountAndLocale()
 
 void TestLinuxPcLogMachine::timeZone()
 {
-    const CLogItem* zone = childNamed(childNamed(m_root, "Operating system"), "Time zone");
+    const CLogItem* zone = childNamed(childNamed(m_root, "Operating system"), "Time zone information");
     const QString name = childValue(zone, "Time zone");
     if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo(QStringLiteral("/etc/localtime")).isSymLink()) {
         const QString target = QFileInfo(QStringLiteral("/etc/localtime")).symLinkTarget();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QUrl>
 
 namespace {
 
@@ -16,7 +17,8 @@ QByteArray busConfig(const QString& socketPath)
                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                "<busconfig>\n  <listen>unix:path=") +
-           socketPath.toUtf8() +
+           // Escaped for the address, which leaves nothing to escape for XML.
+           QUrl::toPercentEncoding(socketPath, "/") +
            QByteArrayLiteral("</listen>\n  <auth>EXTERNAL</auth>\n"
                              "  <policy context=\"default\">\n"
                              "    <allow user=\"*\"/>\n    <allow own=\"*\"/>\n"

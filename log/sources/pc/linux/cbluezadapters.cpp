@@ -47,7 +47,23 @@ QString CBluezAdapters::systemBusAddress(const CSystemRoot& system)
     if (!chosen.isEmpty())
         return chosen;
     return QStringLiteral("unix:path=") +
-           system.filePath(QStringLiteral("/run/dbus/system_bus_socket"));
+           escapedAddressValue(system.filePath(QStringLiteral("/run/dbus/system_bus_socket")));
+}
+
+QString CBluezAdapters::escapedAddressValue(const QString& value)
+{
+    // D-Bus addresses keep only these bytes as they are; the others go as %XX.
+    static const QByteArray kept = QByteArrayLiteral("-_/.\\*");
+    QString escaped;
+    for (const char c : value.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= 'a' && byte <= 'z') || kept.contains(c))
+            escaped += QLatin1Char(c);
+        else
+            escaped += QLatin1Char('%') + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return escaped;
 }
 
 const CBluezAdapters::Adapter* CBluezAdapters::adapter(const QString& name) const

@@ -46,6 +46,9 @@ public:
     /** The system bus of \a system: DBUS_SYSTEM_BUS_ADDRESS, else the socket
      *  /run/dbus/system_bus_socket below its root. */
     static QString systemBusAddress(const CSystemRoot& system);
+    /** \a value as a value of a D-Bus address may hold it: bytes other than letters, digits
+     *  and "-_/.\*" as %XX. */
+    static QString escapedAddressValue(const QString& value);
 
 private:
     State queryBus(const QString& address, const QString& connectionName);

@@ -16,7 +16,9 @@
 class CLinuxSystemFixture
 {
 public:
-    CLinuxSystemFixture();
+    /** The root folder is a new folder of the temporary folder whose name begins with
+     *  \a folderName (the program's name when empty). */
+    explicit CLinuxSystemFixture(const QString& folderName = QString());
     ~CLinuxSystemFixture();
     CLinuxSystemFixture(const CLinuxSystemFixture&) = delete;
     CLinuxSystemFixture& operator=(const CLinuxSystemFixture&) = delete;
@@ -38,6 +40,19 @@ public:
 
     CFixtureUdevDatabase& udev() { return m_udev; }
     CScopedEnvironment& environment() { return m_environment; }
+
+    /** Makes it a laptop with Debian 12 (tests/data/linuxroot): an iPhone, an Android phone
+     *  with USB debugging, a Bluetooth adapter whose radio software switched off and one that
+     *  BlueZ does not know, a device no database knows, the package database, udev rules, a
+     *  running usbmuxd and adb server, the substitute named by the registry stand-in with two
+     *  simulated phones, and its user's environment. False when a file cannot be made. */
+    bool prepareLaptop();
+    /** The laptop's home folder, library and phones folder, as the system names them. */
+    static QString laptopHome();
+    static QString laptopLibrary();
+    static QString laptopPhonesFolder();
+    /** Where the system bus listens, as the system names it. */
+    static QString busSocket();
 
     /** The variables the PC log reads, cleared, so that the test's own environment does not
      *  show. */
