@@ -625,8 +625,10 @@ void TestLinuxPcLog::accessForAnotherUser()
         QCOMPARE(valueAt(node.get(), path), expected);
         return;
     }
-    // As root, the check runs in a child that has become nobody.
-    QVERIFY(::chmod(QFile::encodeName(system.root()).constData(), 0755) == 0);
+    // As root, the check runs in a child that has become nobody. The folders on the way are
+    // open to it (it reads the distribution's name below), the phone's file is not.
+    for (const QString& folder : {m_system->root(), system.root()})
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
     int answer[2];
     QVERIFY(::pipe(answer) == 0);
     const pid_t child = ::fork();
@@ -636,7 +638,9 @@ void TestLinuxPcLog::accessForAnotherUser()
         int status = 1;
         if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
             std::unique_ptr<CLogItem> node(phoneSoftwareItem());
-            const QByteArray value = valueAt(node.get(), path).toUtf8();
+            std::unique_ptr<CLogItem> distribution(distributionItem());
+            const QByteArray value =
+                (distribution->value() + QLatin1Char('\n') + valueAt(node.get(), path)).toUtf8();
             status = ::write(answer[1], value.constData(), size_t(value.size())) == value.size() ? 0 : 1;
         }
         ::_exit(status);
@@ -650,7 +654,8 @@ void TestLinuxPcLog::accessForAnotherUser()
     int status = -1;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QCOMPARE(QString::fromUtf8(value), expected);
+    QCOMPARE(QString::fromUtf8(value),
+             QStringLiteral("Debian GNU/Linux 12 (bookworm)\n") + expected);
 }
 
 void TestLinuxPcLog::bluezStates_data()
