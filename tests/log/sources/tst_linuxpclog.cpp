@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 #include <functional>
@@ -141,7 +142,10 @@ void TestLinuxPcLog::initTestCase()
     m_source = std::make_unique<CLinuxEnvLogSource>();
     QSignalSpy progress(m_source.get(), &CProgressReporter::progressChanged);
     m_before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    m_source->retrieve();
+    // As in the program, on a thread of its own: the bus connection is that thread's.
+    std::unique_ptr<QThread> thread(QThread::create([this] { m_source->retrieve(); }));
+    thread->start();
+    QVERIFY(thread->wait(60000));
     m_after = QDateTime::currentDateTimeUtc();
     m_steps = progressSteps(progress);
     QVERIFY(m_source->content()->isValid());
