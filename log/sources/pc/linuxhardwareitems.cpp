@@ -73,8 +73,7 @@ QString bluezStateText(CBluezAdapters::State state)
     return CProgressReporter::tr("Not running (no system bus)");
 }
 
-} // namespace
-
+// How a phone of the kinds \a phoneKinds (CUsbDevices::PhoneKind) is reached, for people.
 QString phoneConnectionText(int phoneKinds)
 {
     QStringList ways;
@@ -86,6 +85,8 @@ QString phoneConnectionText(int phoneKinds)
         ways.append(CProgressReporter::tr("Media device (MTP)"));
     return ways.join(QLatin1String(", "));
 }
+
+} // namespace
 
 CLogItem* usbDevicesItem()
 {

@@ -3,7 +3,6 @@
 // The item handlers of the "Hardware" section of a Linux PC's log.
 
 class CLogItem;
-class QString;
 
 /** Section "USB devices": each device with maker, product, ID, port and serial number. */
 CLogItem* usbDevicesItem();
@@ -12,6 +11,3 @@ CLogItem* usbDevicesItem();
 CLogItem* bluetoothAdaptersItem();
 /** Section "Phones": the phones on the USB bus and how each can be reached. */
 CLogItem* phonesItem();
-
-/** How a phone of the kinds \a phoneKinds (CUsbDevices::PhoneKind) is reached, for people. */
-QString phoneConnectionText(int phoneKinds);

@@ -10,7 +10,6 @@
 #include "log/sources/pc/linux/csystemroot.h"
 #include "log/sources/pc/linux/cudevrules.h"
 #include "log/sources/pc/linux/cusbdevices.h"
-#include "log/sources/pc/linuxhardwareitems.h"
 #include "log/sources/pc/softwareitems.h"
 #include "platform/native/nativelibrary.h"
 #include "platform/registry.h"

@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     const QCommandLineOption address(QStringLiteral("address"), QString(), QStringLiteral("bus"));
-    const QCommandLineOption adapter(QStringLiteral("adapter"), QString(), QStringLiteral("spec"));
+    const QCommandLineOption adapter(QStringLiteral("adapter"), QString(), QStringLiteral("adapter"));
     const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("mode"),
                                   QStringLiteral("normal"));
     const QCommandLineOption lifetime(QStringLiteral("lifetime"), QString(),
@@ -80,10 +80,10 @@ int main(int argc, char* argv[])
     parser.process(application);
 
     CManagedObjects objects;
-    for (const QString& spec : parser.values(adapter)) {
-        const QStringList fields = spec.split(QLatin1Char(','));
+    for (const QString& line : parser.values(adapter)) {
+        const QStringList fields = line.split(QLatin1Char(','));
         if (fields.size() != 4) {
-            std::fprintf(stderr, "diagnova-fakebluez: bad adapter %s\n", qPrintable(spec));
+            std::fprintf(stderr, "diagnova-fakebluez: bad adapter %s\n", qPrintable(line));
             return 2;
         }
         const QString flags = fields.at(3);
