@@ -1398,6 +1398,10 @@
         <source>Not installed (package %1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>and more than %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CReportCommand</name>

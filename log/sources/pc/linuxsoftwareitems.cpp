@@ -17,9 +17,11 @@
 #include "substitute/phones/csimphonescanner.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,6 +33,7 @@ namespace {
 
 // A phones folder holds a handful of phones; a list longer than this is cut.
 constexpr int MaxListedPhones = 64;
+constexpr qsizetype MaxSeenPhoneFolders = 4096;
 constexpr quint16 DefaultAdbPort = 5037;
 
 // The phone software the program can use, each with the names Debian's packages have had.
@@ -294,11 +297,24 @@ CLogItem* demoSetItem()
         return section;
     }
     section->appendChild(new CLogItem(CProgressReporter::tr("Phones folder"), existenceText(folder, true)));
-    QStringList phones = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // The user's folder may hold anything; only so many entries are looked at.
+    QStringList phones;
+    bool cut = false;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        if (phones.size() == MaxSeenPhoneFolders) {
+            cut = true;
+            break;
+        }
+        it.next();
+        phones.append(it.fileName());
+    }
+    std::sort(phones.begin(), phones.end());
     const qsizetype all = phones.size();
     if (all > MaxListedPhones) {
         phones.resize(MaxListedPhones);
-        phones.append(CProgressReporter::tr("and %1 more").arg(all - MaxListedPhones));
+        phones.append(cut ? CProgressReporter::tr("and more than %1 more").arg(all - MaxListedPhones)
+                          : CProgressReporter::tr("and %1 more").arg(all - MaxListedPhones));
     }
     section->appendChild(new CLogItem(CProgressReporter::tr("Simulated phones"),
                                       phones.isEmpty() ? CProgressReporter::tr("None")

@@ -579,6 +579,18 @@ void TestLinuxPcLog::variants_data()
         middlewareLibraryItem, "Library named there", "(not set)");
     row("no phones folder", [](CLinuxSystemFixture& s) { return s.remove(phonesFolder); },
         demoSetItem, "Simulated phones", "None");
+    row("phones folder of many", [](CLinuxSystemFixture& s) {
+            for (int i = 0; i < 70; ++i) {
+                if (!s.makeFolder(phonesFolder + QStringLiteral("/phone-%1").arg(i, 2, 10, QLatin1Char('0'))))
+                    return false;
+            }
+            return true;
+        }, demoSetItem, "Simulated phones", []() -> QString {
+            QStringList names{QStringLiteral("ada-t900"), QStringLiteral("ben-b20")};
+            for (int i = 0; i < 62; ++i)
+                names.append(QStringLiteral("phone-%1").arg(i, 2, 10, QLatin1Char('0')));
+            return names.join(QStringLiteral(", ")) + QStringLiteral(", and 8 more");
+        }());
 }
 
 void TestLinuxPcLog::variants()
