@@ -25,6 +25,7 @@ packages=(
     fonts-liberation
     xvfb xauth xdotool
     xdg-utils
+    dbus-daemon
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )
