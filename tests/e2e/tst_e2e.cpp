@@ -13,6 +13,7 @@
 #include <QReadWriteLock>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,10 +37,13 @@ struct Window
 class CProgramRun
 {
 public:
-    CProgramRun(const CVirtualDisplay& display, const QString& home)
+    CProgramRun(const CVirtualDisplay& display, const QString& home,
+                const QStringList& extraEnvironment = {})
         : m_display(display.name())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : extraEnvironment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         env.insert(QStringLiteral("DISPLAY"), m_display);
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -135,8 +139,8 @@ public:
         return !window(width, orWider).id.isEmpty();
     }
 
-    /** How many pixels of \a target show \a colour now, from a grab of the whole screen. */
-    int pixelsOfColour(const Window& target, QRgb colour) const
+    /** The screen now. */
+    QImage grabScreen() const
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("screen.png"));
@@ -147,7 +151,13 @@ public:
         grab.setProcessEnvironment(env);
         grab.start(QStringLiteral(DIAGNOVA_GRABSCREEN), {path});
         grab.waitForFinished(10000);
-        const QImage screen(path);
+        return QImage(path);
+    }
+
+    /** How many pixels of \a target show \a colour now, from a grab of the whole screen. */
+    int pixelsOfColour(const Window& target, QRgb colour) const
+    {
+        const QImage screen = grabScreen();
         const QRect area = target.geometry.intersected(screen.rect());
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -177,6 +187,49 @@ private:
 constexpr int messageWidth = 350;
 constexpr int wizardWidth = 450;
 constexpr int mainWindowMinWidth = 600;
+
+/** The strokes of dark text in \a area of \a screen: dark pixels that are not part of a
+ *  line longer than a glyph's stroke (frames, borders). White text on a light dialog, which
+ *  nobody can read, leaves none. */
+int darkTextPixels(const QImage& screen, const QRect& area)
+{
+    const QRect r = area.intersected(screen.rect());
+    const auto dark = [&screen](int x, int y) {
+        const QRgb p = screen.pixel(x, y);
+        return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) <= 60;
+    };
+    const auto run = [&](int x, int y, int dx, int dy) {
+        int length = 1;
+        for (int i = 1; r.contains(x + i * dx, y + i * dy) && dark(x + i * dx, y + i * dy); ++i)
+            ++length;
+        for (int i = 1; r.contains(x - i * dx, y - i * dy) && dark(x - i * dx, y - i * dy); ++i)
+            ++length;
+        return length;
+    };
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (dark(x, y) && run(x, y, 1, 0) <= 8 && run(x, y, 0, 1) <= 8)
+                ++count;
+    return count;
+}
+
+/** The mean grey of \a area of \a screen, 0 to 255. */
+int meanGrey(const QImage& screen, const QRect& area)
+{
+    const QRect r = area.intersected(screen.rect());
+    qint64 sum = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            sum += qGray(screen.pixel(x, y));
+    return r.isEmpty() ? 0 : int(sum / (qint64(r.width()) * r.height()));
+}
+
+bool writeFaults(const QString& path, const QByteArray& faults)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(faults) == faults.size() && file.commit();
+}
 
 QString runSimTool(const QStringList& arguments)
 {
@@ -286,11 +339,20 @@ private Q_SLOTS:
         QTemporaryDir home;
         QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
         QTemporaryDir appData;
+        // Faults of the substitute, written by the steps that need a phone that hangs.
+        const QString faults = phones.scratchPath() + QStringLiteral("/faults.conf");
         CScopedEnvironment environment;
         environment.set("DIAGNOVA_COMMON_APPDATA", appData.path().toLocal8Bit());
         environment.set("HOME", home.path().toLocal8Bit());
+        environment.set("DIAGNOVA_SIM_FAULTS", QFile::encodeName(faults));
         CProgramRun program(display, home.path());
         program.start();
+        const auto sim = [&phones](const QStringList& arguments) {
+            return runSimTool(QStringList({QStringLiteral("--phones"), phones.phonesPath()}) +
+                              arguments);
+        };
+        const QString ben =
+            QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/.unplugged/ben-b20");
 
         // The prompt before the first refresh, over the main window.
         QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 20000);
@@ -312,13 +374,29 @@ private Q_SLOTS:
         program.key(main, QStringLiteral("Escape"));
         QTest::qWait(300);
 
+        // Ctrl+P: the print dialog of the platform in the platform's colours, its texts dark on
+        // light; printing to a file tells where the file went.
+        program.key(main, QStringLiteral("ctrl+p"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.windows(QStringLiteral("^Print")).isEmpty(), 10000);
+        QTest::qWait(500);
+        const Window print = program.windows(QStringLiteral("^Print")).first();
+        const QImage printShot = program.grabScreen();
+        QVERIFY2(darkTextPixels(printShot, print.geometry) > 300,
+                 qPrintable(QString::number(darkTextPixels(printShot, print.geometry))));
+        QVERIFY(meanGrey(printShot, print.geometry) > 150);
+        program.key(print, QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(400), 10000);
+        const QString pdf =
+            home.path() + QStringLiteral("/diagnova_log_pc_") + demoSerial + QStringLiteral(".pdf");
+        QTRY_VERIFY(QFile::exists(pdf));
+        program.key(program.window(400), QStringLiteral("Return"));
+        QTRY_VERIFY(!program.hasWindow(400));
+
         // A second phone plugged: one more entry in File > Select device, no refresh.
         const int oneConnection = 22;
         const int before = program.deviceMenuHeight(main);
         QVERIFY2(before >= 2 * oneConnection, qPrintable(QString::number(before)));
-        runSimTool(
-            {QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("plug"),
-             QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/.unplugged/ben-b20")});
+        sim({QStringLiteral("plug"), ben});
         QTest::qWait(1000);
         QVERIFY(!program.hasWindow(messageWidth));
         const int after = program.deviceMenuHeight(main);
@@ -328,15 +406,22 @@ private Q_SLOTS:
         // The second phone goes again, then the middleware goes away and comes back while
         // the window is open: the selected phone stays selected without a new prompt, the
         // device menu lists it again, and a refresh of everything still prompts and runs.
-        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("unplug"),
-                    QStringLiteral("ben-b20")});
+        sim({QStringLiteral("unplug"), QStringLiteral("ben-b20")});
         QTRY_COMPARE_WITH_TIMEOUT(program.deviceMenuHeight(main), before, 10000);
-        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("release")});
+        sim({QStringLiteral("release")});
         QTest::qWait(1000);
-        runSimTool({QStringLiteral("--phones"), phones.phonesPath(), QStringLiteral("reload")});
+        sim({QStringLiteral("reload")});
         QTest::qWait(2000);
         QVERIFY(!program.hasWindow(messageWidth));
         QCOMPARE(program.deviceMenuHeight(main), before);
+
+        // A new name of the phone shows in the device box at once.
+        const QRect comboBox(main.geometry.x() + 30, main.geometry.y() + 40, 126, 20);
+        const QImage named = program.grabScreen().copy(comboBox);
+        sim({QStringLiteral("change"), QStringLiteral("ada-t900"),
+             QStringLiteral("friendlyName=Ada's phone")});
+        QTRY_VERIFY_WITH_TIMEOUT(program.grabScreen().copy(comboBox) != named, 10000);
+
         // File > Refresh.
         program.click(main.geometry.topLeft() + QPoint(193, 18));
         QTest::qWait(300);
@@ -358,13 +443,52 @@ private Q_SLOTS:
         QFile report(home.path() + name);
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QString exported = QString::fromUtf8(report.readAll());
+        report.close();
         QVERIFY(exported.contains(QLatin1String("V 21.0.045, 14-03-2007")));
+
+        // F5; a second phone plugged while its prompt is open does not spoil the refresh: the
+        // phone log of the phone still selected is read (Ctrl+S writes it).
+        QFile::remove(home.path() + name);
+        program.key(main, QStringLiteral("F5"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        sim({QStringLiteral("plug"), ben});
+        QTest::qWait(600);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
+        program.key(main, QStringLiteral("ctrl+s"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
+        program.key(program.window(400), QStringLiteral("Return"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(report.readAll()).contains(QLatin1String("V 21.0.045")));
+        report.close();
+        sim({QStringLiteral("unplug"), QStringLiteral("ben-b20")});
+        QTest::qWait(700);
+
+        // The phone hangs in the middle of the read: F5, and Cancel (Escape) on the progress
+        // ends the run at once; the logs stay as they were (Ctrl+S writes the phone log again).
+        QVERIFY(writeFaults(faults, "CONAReadFile = stall 60000\n"));
+        program.key(main, QStringLiteral("F5"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTest::qWait(800);
+        QVERIFY(program.hasWindow(messageWidth));
+        program.key(program.window(messageWidth), QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 5000);
+        QFile::remove(home.path() + name);
+        program.key(main, QStringLiteral("ctrl+s"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
+        program.key(program.window(400), QStringLiteral("Return"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(report.readAll()).contains(QLatin1String("V 21.0.045")));
+        report.close();
 
         // File > Hide personal details in reports, then File > Export again: the report goes
         // under the name without the serial, and holds neither the serial nor the home folder.
+        QVERIFY(writeFaults(faults, QByteArray()));
         program.click(file);
         QTest::qWait(300);
-        program.click(main.geometry.topLeft() + QPoint(233, 166));
+        program.click(main.geometry.topLeft() + QPoint(233, 207));
         QTest::qWait(300);
         program.click(file);
         QTest::qWait(300);
@@ -378,19 +502,82 @@ private Q_SLOTS:
         QVERIFY(!hiddenReport.contains(demoSerial));
         QVERIFY(!hiddenReport.contains(home.path()));
 
-        program.click(file);
+        // Trapped no more by a phone that hangs: unplugged during the read, the refresh ends
+        // at once (the transfer would wait a minute).
+        QVERIFY(writeFaults(faults, "CONAReadFile = stall 60000\n"));
+        program.key(main, QStringLiteral("F5"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTest::qWait(800);
+        QVERIFY(program.hasWindow(messageWidth));
+        QVERIFY(phones.unplug(QStringLiteral("ada-t900")));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 5000);
+        // Back again (its selection asks for a refresh, which waits), the phone hangs once
+        // more: closing the window asks, stops the refresh and ends the program.
+        QVERIFY(phones.plugCopy(QStringLiteral("ada-t900"), demoPhone()));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTest::qWait(800);
+        QVERIFY(program.hasWindow(messageWidth));
+        program.click(main.geometry.topRight() + QPoint(-21, 18));
+        // The question stands over the window, the progress beside it.
+        QTRY_VERIFY_WITH_TIMEOUT(program.windows().size() >= 3, 5000);
         QTest::qWait(300);
-        // File > Exit, below the report's preview and privacy entries.
-        program.click(main.geometry.topLeft() + QPoint(200, 195));
-        QCOMPARE(program.waitForExit(), 0);
+        program.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QCOMPARE(program.waitForExit(10000), 0);
 
         // The same logs written here: the program exported what it gathered and showed. The
         // PC log names the display and the folders the program had.
+        QVERIFY(writeFaults(faults, QByteArray()));
         environment.set("DISPLAY", display.name().toLocal8Bit());
         environment.set("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
         QTemporaryDir scratch;
         const QString expected = withoutTime(reportWrittenHere(scratch.path()));
         QCOMPARE(withoutTime(exported), expected);
+    }
+
+    void wizardAndWindowByKeyboardOnAScaledScreen()
+    {
+        // At twice the size on a 1280x1024 screen: the wizard from start to end by keys, and
+        // a main window that fits the screen with its buttons.
+        CVirtualDisplay display;
+        QVERIFY(display.isValid());
+        CSimulatedPhones phones;
+        QVERIFY(phones.plugCopy(QStringLiteral("ada-t900"), demoPhone()));
+        QTemporaryDir home;
+        QTemporaryDir appData;
+        CScopedEnvironment environment;
+        environment.set("DIAGNOVA_COMMON_APPDATA", appData.path().toLocal8Bit());
+        CProgramRun program(display, home.path(), {QStringLiteral("QT_SCALE_FACTOR=2")});
+        program.start({QStringLiteral("-firsttimerun")});
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(2 * wizardWidth), 15000);
+        const Window wizard = program.window(2 * wizardWidth);
+        QVERIFY(QRect(0, 0, 1280, 1024).contains(wizard.geometry));
+        // Welcome, the phone (found by itself), the installation, ready: Return goes on.
+        program.key(wizard, QStringLiteral("Return"));
+        QTest::qWait(1200);
+        program.key(wizard, QStringLiteral("Return"));
+        QTest::qWait(1500);
+        program.key(wizard, QStringLiteral("Return"));
+        QTest::qWait(300);
+        program.key(wizard, QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(2 * wizardWidth), 10000);
+        QVERIFY(QFile::exists(phones.filePath(QStringLiteral("ada-t900"),
+                                              QStringLiteral("C:\\Data\\Installs\\Diagnova.sis"))));
+
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(2 * messageWidth), 20000);
+        const Window main = program.window(2 * mainWindowMinWidth / 2, true);
+        QVERIFY2(QRect(0, 0, 1280, 1024).contains(main.geometry),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(main.geometry.x())
+                                .arg(main.geometry.y())
+                                .arg(main.geometry.width())
+                                .arg(main.geometry.height())));
+        program.key(program.window(2 * messageWidth), QStringLiteral("Escape"));
+        QTRY_VERIFY(!program.hasWindow(2 * messageWidth));
+        // Its close button is on the screen.
+        program.click(main.geometry.topRight() + QPoint(-42, 36));
+        QCOMPARE(program.waitForExit(10000), 0);
     }
 };
 
