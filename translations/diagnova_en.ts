@@ -144,23 +144,7 @@
 <context>
     <name>CDiagnovaMainWin</name>
     <message>
-        <source>Refresh information</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reinstall Diagnova application to mobile device</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Export information</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Print information</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select device</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -181,26 +165,6 @@
     </message>
     <message>
         <source>Updex log</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Help topics</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>About </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -256,11 +220,171 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Preview report...</source>
+        <source>Select &amp;device</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Hide personal details in reports</source>
+        <source>&amp;Refresh information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Re&amp;install Diagnova application to mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Export information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export &amp;as...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send by e-&amp;mail...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Print information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>As&amp;k before each refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>P&amp;C</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Updex log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send by e-mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help topics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Diagnova application is being installed on the mobile device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The logs are being refreshed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop it and close %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log information was saved to the text file %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log information could not be exported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check that there is enough space on the disk.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The report of %1 is attached.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No e-mail program could be found to send the report.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The e-mail program could not open a message with the report.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The report was saved as %1; attach it to a message yourself.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The document was saved as the PDF file %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The installation was cancelled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pre&amp;view report...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Hide personal details in reports</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No mobile device connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 connected via %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not refreshed yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last refreshed: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -409,6 +533,10 @@
     <name>CProgressDialog</name>
     <message>
         <source>Please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Still working, no progress for %1 s</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
