@@ -5,6 +5,14 @@
 # the offscreen platform so they need no display. ON_IPHONES registers it a second time as
 # <name>_iphone, on fake iPhones behind the phone library (DIAGNOVA_TEST_PHONES=iphone, see
 # tests/support/phones), so that the same test runs against both middleware libraries.
+# The tests see no font of the machine: whatever they render is drawn with the fonts the
+# program carries (tests that read text register them, tests/support/twin/programfonts.h) or
+# with none, so that no test passes or fails by the fonts one machine happens to have.
+set(DIAGNOVA_TEST_FONTCONFIG ${PROJECT_BINARY_DIR}/tests/fontconfig/fonts.conf)
+file(WRITE ${DIAGNOVA_TEST_FONTCONFIG}
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+    "<fontconfig><cachedir>${PROJECT_BINARY_DIR}/tests/fontconfig/cache</cachedir></fontconfig>\n")
+
 function(add_diagnova_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI;ON_IPHONES" "TIMEOUT" "SOURCES;LIBS;ARGS")
     if(NOT arg_SOURCES)
@@ -36,7 +44,8 @@ function(add_diagnova_test name)
         # Keep the user's real settings out of the tests.
         set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
             "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${run}.config"
-            "QT_QPA_PLATFORM=offscreen" ${DIAGNOVA_SANITIZER_ENVIRONMENT})
+            "QT_QPA_PLATFORM=offscreen" "FONTCONFIG_FILE=${DIAGNOVA_TEST_FONTCONFIG}"
+            ${DIAGNOVA_SANITIZER_ENVIRONMENT})
     endforeach()
     if(arg_ON_IPHONES AND TARGET DiagnovaPhones)
         set_property(TEST ${name}_iphone APPEND PROPERTY ENVIRONMENT "DIAGNOVA_TEST_PHONES=iphone")

@@ -144,6 +144,7 @@ int runDiagnova(int argc, char* argv[])
     loadConnectionIcons();
 
     installApplicationFonts();
+    installFixedPitchFont();
 
     QCoreApplication::processEvents();
 
