@@ -79,14 +79,14 @@ std::vector<std::uint8_t> write(const CIosFacts& facts, const std::u16string& ud
                                 : Platform::fromUtf8(std::to_string(facts.batteryPercent)) + u" %");
         log.item(u"Charging", yesNo(facts.batteryCharging));
         log.item(u"Charger", facts.externalPower < 0 ? NotAvailable
-                             : facts.externalPower ? u"Connected"
-                                                   : u"Not connected");
+                             : facts.externalPower   ? u"Connected"
+                                                     : u"Not connected");
         log.item(u"Fully charged", yesNo(facts.fullyCharged));
         log.endSection();
         log.beginSection(u"Memory");
-        log.item(u"Storage free", facts.hasStorage ? sizeText(facts.freeBytes) + u" of " +
-                                                         sizeText(facts.totalBytes)
-                                                   : NotAvailable);
+        log.item(u"Storage free",
+                 facts.hasStorage ? sizeText(facts.freeBytes) + u" of " + sizeText(facts.totalBytes)
+                                  : NotAvailable);
         log.endSection();
     }
     log.endSection();

@@ -9,11 +9,11 @@
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/csyncoradeviceselection.h"
-#include "middleware/api/middlewareapi.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/mobile/cmclogsource.h"
 #include "log/sources/pc/hardwareitems.h"
+#include "middleware/api/middlewareapi.h"
 #include "tests/support/device/connectorchecks.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/phones/cphonerig.h"
@@ -208,10 +208,11 @@ void TestFaults::init()
     if (m_phones->isIPhone()) {
         QVERIFY(m_phones->plug(Serial, {"usb, 1001"}));
     } else {
-        QVERIFY(m_phones->simulated().plug(Serial, CSimulatedPhones::descriptionWithLines(
-                                                       Serial, "connection = usb, 1001\n"
-                                                               "connection = bluetooth, 1002\n"
-                                                               "bluetoothStack = active, Stack A\n")));
+        QVERIFY(m_phones->simulated().plug(
+            Serial,
+            CSimulatedPhones::descriptionWithLines(Serial, "connection = usb, 1001\n"
+                                                           "connection = bluetooth, 1002\n"
+                                                           "bluetoothStack = active, Stack A\n")));
     }
     QVERIFY(m_phones->writeFile(Serial, CMcLogSource::deviceLogPath(Serial), Log));
     QFile sis(package());
@@ -357,10 +358,10 @@ void TestFaults::faultTable_data()
 
     // The media manager of the PC log.
     // The phone library reports the USB link only, which is no Bluetooth stack.
-    QTest::newRow("no fault, media")
-        << "media" << QByteArray()
-        << (iPhone ? QString("Bluetooth state=Off")
-                   : "Bluetooth state=On; Bluetooth stack 1{Name=Stack A; State=Active and available}");
+    QTest::newRow("no fault, media") << "media" << QByteArray()
+                                     << (iPhone ? QString("Bluetooth state=Off")
+                                                : "Bluetooth state=On; Bluetooth stack "
+                                                  "1{Name=Stack A; State=Active and available}");
     QTest::newRow("CONAOpenMM fails")
         << "media" << QByteArray("CONAOpenMM = fail\n") << "Bluetooth state=Off";
     QTest::newRow("CONAMMGetMedia fails")

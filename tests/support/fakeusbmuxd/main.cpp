@@ -79,8 +79,8 @@ struct Phone
     std::uint32_t deviceId = 0;
     std::string trust = "yes"; // yes, pending, locked, denied
     bool app = true;
-    std::string hostId;        // the host the phone trusts
-    plist_t values = nullptr;  // root domain and "domain" dictionaries
+    std::string hostId;       // the host the phone trusts
+    plist_t values = nullptr; // root domain and "domain" dictionaries
     std::string fault;
     std::uint64_t faultBytes = 0;
     std::string faultText;
@@ -299,7 +299,8 @@ plist_t pairRecordFor(const std::string& hostId)
 {
     plist_t record = plist_new_dict();
     const char certificate[] = "fake certificate";
-    plist_dict_set_item(record, "DeviceCertificate", plist_new_data(certificate, sizeof certificate));
+    plist_dict_set_item(record, "DeviceCertificate",
+                        plist_new_data(certificate, sizeof certificate));
     plist_dict_set_item(record, "HostCertificate", plist_new_data(certificate, sizeof certificate));
     plist_dict_set_item(record, "RootCertificate", plist_new_data(certificate, sizeof certificate));
     plist_dict_set_item(record, "HostPrivateKey", plist_new_data(certificate, sizeof certificate));
@@ -341,10 +342,9 @@ void serveLockdown(int fd, const std::shared_ptr<Phone>& phone)
             const std::string domain = stringOf(request, "Domain");
             const std::string key = stringOf(request, "Key");
             // Outside a session a phone tells only who it is.
-            static const std::set<std::string> open = {"DeviceClass", "ProductType",
-                                                       "ProductVersion", "BuildVersion",
-                                                       "UniqueDeviceID", "DevicePublicKey",
-                                                       "WiFiAddress"};
+            static const std::set<std::string> open = {
+                "DeviceClass",    "ProductType",     "ProductVersion", "BuildVersion",
+                "UniqueDeviceID", "DevicePublicKey", "WiFiAddress"};
             plist_t value = (session || (domain.empty() && open.count(key)))
                                 ? valueOf(*phone, domain, key)
                                 : nullptr;
@@ -370,7 +370,8 @@ void serveLockdown(int fd, const std::shared_ptr<Phone>& phone)
         } else if (kind == "Pair" || kind == "ValidatePair") {
             const std::string host = stringOf(plist_dict_get_item(request, "PairRecord"), "HostID");
             if (phone->trust == "pending") {
-                plist_dict_set_item(reply, "Error", plist_new_string("PairingDialogResponsePending"));
+                plist_dict_set_item(reply, "Error",
+                                    plist_new_string("PairingDialogResponsePending"));
             } else if (phone->trust == "locked") {
                 plist_dict_set_item(reply, "Error", plist_new_string("PasswordProtected"));
             } else if (phone->trust == "denied") {
@@ -523,8 +524,7 @@ void serveAfc(int fd, const std::shared_ptr<Phone>& phone, const std::string& ar
         switch (header.operation) {
         case AfcGetFileInfo: {
             struct stat status;
-            if (!phonePath(*phone, area, pathAt(0), path) ||
-                ::lstat(path.c_str(), &status) != 0) {
+            if (!phonePath(*phone, area, pathAt(0), path) || ::lstat(path.c_str(), &status) != 0) {
                 ok = sendAfcStatus(fd, header.packetNumber, 8);
                 break;
             }
@@ -625,9 +625,9 @@ void serveAfc(int fd, const std::shared_ptr<Phone>& phone, const std::string& ar
             std::memcpy(&handle, data.data(), 8);
             const auto found = files.find(handle);
             const std::string bytes = data.substr(8);
-            const bool written = found != files.end() &&
-                                 ::write(found->second, bytes.data(), bytes.size()) ==
-                                     ssize_t(bytes.size());
+            const bool written =
+                found != files.end() &&
+                ::write(found->second, bytes.data(), bytes.size()) == ssize_t(bytes.size());
             ok = sendAfcStatus(fd, header.packetNumber, written ? 0 : 5);
             break;
         }
@@ -653,8 +653,8 @@ void serveAfc(int fd, const std::shared_ptr<Phone>& phone, const std::string& ar
             break;
         }
         case AfcRemovePath: {
-            const bool removed = phonePath(*phone, area, pathAt(0), path) &&
-                                 ::unlink(path.c_str()) == 0;
+            const bool removed =
+                phonePath(*phone, area, pathAt(0), path) && ::unlink(path.c_str()) == 0;
             ok = sendAfcStatus(fd, header.packetNumber, removed ? 0 : 8);
             break;
         }
@@ -724,9 +724,9 @@ void serveInstallationProxy(int fd, const std::shared_ptr<Phone>& phone)
     if (command != "Install" || !phonePath(*phone, "PublicStaging", package, path) ||
         !std::filesystem::is_regular_file(path, error) || fault == "install-error") {
         plist_t reply = plist_new_dict();
-        plist_dict_set_item(reply, "Error", plist_new_string(fault == "install-error"
-                                                                 ? faultText.c_str()
-                                                                 : "PackageInspectionFailed"));
+        plist_dict_set_item(reply, "Error",
+                            plist_new_string(fault == "install-error" ? faultText.c_str()
+                                                                      : "PackageInspectionFailed"));
         plist_dict_set_item(reply, "ErrorDescription", plist_new_string("refused by the fake"));
         send(reply);
         return;
@@ -953,7 +953,8 @@ std::shared_ptr<Phone> newPhone(const std::string& udid)
     setValue(*phone, "", "UniqueDeviceID", plist_new_string(udid.c_str()));
     setValue(*phone, "", "ModelNumber", plist_new_string("MWLT2"));
     setValue(*phone, "", "RegionInfo", plist_new_string("ZD/A"));
-    setValue(*phone, "", "DevicePublicKey", plist_new_data(DevicePublicKey, sizeof DevicePublicKey - 1));
+    setValue(*phone, "", "DevicePublicKey",
+             plist_new_data(DevicePublicKey, sizeof DevicePublicKey - 1));
     setValue(*phone, "com.apple.mobile.battery", "BatteryCurrentCapacity", plist_new_uint(85));
     setValue(*phone, "com.apple.mobile.battery", "BatteryIsCharging", plist_new_bool(1));
     setValue(*phone, "com.apple.mobile.battery", "ExternalConnected", plist_new_bool(1));
@@ -1123,9 +1124,8 @@ std::string command(const std::string& line)
     }
     if (verb == "wait-connections") {
         const auto held = found->second;
-        const bool closed = stateChanged.wait_for(lock, std::chrono::seconds(10), [&held] {
-            return held->connections.empty();
-        });
+        const bool closed = stateChanged.wait_for(lock, std::chrono::seconds(10),
+                                                  [&held] { return held->connections.empty(); });
         return closed ? "ok" : "error connections still open";
     }
     return "error unknown command " + verb;

@@ -129,8 +129,7 @@ bool CPhoneRig::unplug(const QString& serial)
     return fake(QStringLiteral("unplug ") + serial);
 }
 
-bool CPhoneRig::writeFile(const QString& serial, const QString& devicePath,
-                          const QByteArray& data)
+bool CPhoneRig::writeFile(const QString& serial, const QString& devicePath, const QByteArray& data)
 {
     if (m_kind == Simulated)
         return m_phones.writeFile(serial, devicePath, data);
@@ -138,8 +137,8 @@ bool CPhoneRig::writeFile(const QString& serial, const QString& devicePath,
         return false;
     QString relative = devicePath.mid(LogFolder.size());
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString path = fakeRoot() + QLatin1Char('/') + serial + QStringLiteral("/Documents/") +
-                         relative;
+    const QString path =
+        fakeRoot() + QLatin1Char('/') + serial + QStringLiteral("/Documents/") + relative;
     return QDir().mkpath(QFileInfo(path).absolutePath()) && ::writeFile(path, data);
 }
 
