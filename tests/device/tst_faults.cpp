@@ -171,6 +171,7 @@ private Q_SLOTS:
     void phoneSideFaults_data();
     void phoneSideFaults();
     void crowdedDeviceList();
+    void deviceListLargerThanAny();
     void releaseDuringRefresh_data();
     void releaseDuringRefresh();
     void releaseDuringInstallation_data();
@@ -570,6 +571,24 @@ void TestFaults::crowdedDeviceList()
     lock->unlock();
     QCOMPARE(listed, 32);
     checkNothingHeld(client.connector());
+}
+
+void TestFaults::deviceListLargerThanAny()
+{
+    if (!m_phones->isIPhone())
+        QSKIP("The simulated phones come from folders, not from a daemon's answer.");
+    // usbmuxd's answer to the device list announces 4 GiB and breaks off: libusbmuxd takes
+    // neither the memory nor the wait, and finds the phone through its listen connection.
+    QVERIFY(m_phones->fake("huge-lists on"));
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSignalCount selected(client.connector());
+    client.connector()->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(selected.m_selected > 0, 5000);
+    QCOMPARE(devicesAndSelection(client.connector()),
+             "listed [" + listedPhone() + "] selected A1/8");
+    checkNothingHeld(client.connector());
+    QVERIFY(m_phones->fake("huge-lists off"));
 }
 
 void TestFaults::releaseDuringRefresh_data()

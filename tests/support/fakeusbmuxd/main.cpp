@@ -13,6 +13,8 @@
 //        (afc-stall: no answer to reads past BYTES; afc-stop: the answer breaks off in the middle
 //        and the connection closes)
 //   crowd COUNT                 (COUNT more trusted phones, "crowd-1" ...)
+//   huge-lists on|off           (the device list answered by a header announcing 4 GiB, then
+//                               the connection closes)
 //   wait-connections UDID       (answers once no connection to the phone is open)
 //   quit
 //
@@ -98,6 +100,7 @@ std::mutex listenersMutex; // held while an event is written to the listeners
 std::uint32_t nextDeviceId = 1;
 std::filesystem::path root;
 std::atomic<int> connectionsOpen{0};
+std::atomic<bool> hugeLists{false};
 
 // --- plumbing ------------------------------------------------------------------------------
 
@@ -785,7 +788,14 @@ void serveClient(int fd)
         }
         plist_t request = parse(data);
         const std::string type = stringOf(request, "MessageType");
-        if (type == "ListDevices") {
+        if (type == "ListDevices" && hugeLists) {
+            MuxHeader huge{0xFFFFFFF0u, 1, 8, header.tag};
+            writeAll(fd, &huge, sizeof huge);
+            const std::string some(4096, '<');
+            writeAll(fd, some.data(), some.size());
+            plist_free(request);
+            break;
+        } else if (type == "ListDevices") {
             plist_t list = plist_new_array();
             {
                 std::lock_guard<std::mutex> lock(stateMutex);
@@ -1068,6 +1078,10 @@ std::string command(const std::string& line)
     }
     std::string udid;
     words >> udid;
+    if (verb == "huge-lists") {
+        hugeLists = udid == "on";
+        return "ok";
+    }
     if (verb == "unplug") {
         unplug(udid);
         return "ok";
