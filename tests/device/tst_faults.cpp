@@ -464,15 +464,22 @@ void TestFaults::phoneSideFaults_data()
         << "listed [A1(iPhone|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8] selected A1/8";
 
     // Without the companion's log the library writes one from the phone's answers.
+    const QString health = "Charge=85 %; Charge cycles=312; Capacity=89 % of 3110 mAh; ";
     QTest::newRow("no companion application")
-        << "read" << QStringList{"set A1 app=no"} << "log valid; Charge=85 %; " + usable;
+        << "read" << QStringList{"set A1 app=no"} << "log valid; " + health + usable;
     QTest::newRow("companion without a log")
-        << "read" << QStringList{"remove log"} << "log valid; Charge=85 %; " + usable;
+        << "read" << QStringList{"remove log"} << "log valid; " + health + usable;
+    QTest::newRow("battery health of the wrong type and size")
+        << "read"
+        << QStringList{"set A1 app=no", "value A1 AppleSmartBattery/CycleCount string many",
+                       "value A1 AppleSmartBattery/DesignCapacity int 99999999999"}
+        << "log valid; Charge=85 %; " + usable;
     QTest::newRow("battery level of the wrong type")
         << "read"
         << QStringList{"set A1 app=no",
                        "value A1 com.apple.mobile.battery/BatteryCurrentCapacity string full"}
-        << "log valid; Charge=Not available; " + usable;
+        << "log valid; Charge=Not available; Charge cycles=312; Capacity=89 % of 3110 mAh; " +
+               usable;
 
     // The phone stops answering, or goes, in the middle of a transfer.
     // (A phone that stops answering altogether keeps libimobiledevice waiting for a minute;
@@ -535,7 +542,9 @@ void TestFaults::phoneSideFaults()
         const CLogContent* content = source.content();
         if (content->isValid()) {
             observed << "log valid";
-            for (const QString& name : {QStringLiteral("Status"), QStringLiteral("Charge")}) {
+            for (const QString& name :
+                 {QStringLiteral("Status"), QStringLiteral("Charge"),
+                  QStringLiteral("Charge cycles"), QStringLiteral("Capacity")}) {
                 const QString value = findValue(content->rootItem(), name);
                 if (!value.isNull())
                     observed << name + "=" + value;

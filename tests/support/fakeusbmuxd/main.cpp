@@ -386,9 +386,9 @@ void serveLockdown(int fd, const std::shared_ptr<Phone>& phone)
             }
         } else if (kind == "StartService") {
             const std::string service = stringOf(request, "Service");
-            static const std::set<std::string> known = {"com.apple.afc",
-                                                        "com.apple.mobile.house_arrest",
-                                                        "com.apple.mobile.installation_proxy"};
+            static const std::set<std::string> known = {
+                "com.apple.afc", "com.apple.mobile.house_arrest",
+                "com.apple.mobile.installation_proxy", "com.apple.mobile.diagnostics_relay"};
             if (!session) {
                 plist_dict_set_item(reply, "Error", plist_new_string("NoRunningSession"));
             } else if (!known.count(service)) {
@@ -761,6 +761,37 @@ void serveInstallationProxy(int fd, const std::shared_ptr<Phone>& phone)
     send(reply);
 }
 
+// diagnostics_relay: the battery's IORegistry entry (the phone's "AppleSmartBattery" values).
+void serveDiagnostics(int fd, const std::shared_ptr<Phone>& phone)
+{
+    for (;;) {
+        plist_t request = receiveFramed(fd);
+        if (!request) {
+            return;
+        }
+        const std::string kind = stringOf(request, "Request");
+        plist_free(request);
+        plist_t reply = plist_new_dict();
+        plist_dict_set_item(reply, "Status", plist_new_string("Success"));
+        if (kind == "IORegistry") {
+            plist_t registry = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(stateMutex);
+                const plist_t battery = plist_dict_get_item(phone->values, "AppleSmartBattery");
+                registry = battery ? plist_copy(battery) : plist_new_dict();
+            }
+            plist_t diagnostics = plist_new_dict();
+            plist_dict_set_item(diagnostics, "IORegistry", registry);
+            plist_dict_set_item(reply, "Diagnostics", diagnostics);
+        }
+        const bool sent = sendFramed(fd, reply);
+        plist_free(reply);
+        if (!sent || kind == "Goodbye") {
+            return;
+        }
+    }
+}
+
 // --- usbmuxd ------------------------------------------------------------------------------
 
 void track(const std::shared_ptr<Phone>& phone, int fd, bool open)
@@ -890,6 +921,8 @@ void serveClient(int fd)
                 serveLockdown(fd, phone);
             } else if (service == "com.apple.mobile.house_arrest") {
                 serveHouseArrest(fd, phone);
+            } else if (service == "com.apple.mobile.diagnostics_relay") {
+                serveDiagnostics(fd, phone);
             } else if (service == "com.apple.afc") {
                 serveAfc(fd, phone, "PublicStaging");
             } else {
@@ -971,6 +1004,9 @@ std::shared_ptr<Phone> newPhone(const std::string& udid)
     setValue(*phone, "com.apple.mobile.battery", "FullyCharged", plist_new_bool(0));
     setValue(*phone, "com.apple.disk_usage", "TotalDiskCapacity", plist_new_uint(64000000000ull));
     setValue(*phone, "com.apple.disk_usage", "AmountDataAvailable", plist_new_uint(48200000000ull));
+    setValue(*phone, "AppleSmartBattery", "CycleCount", plist_new_uint(312));
+    setValue(*phone, "AppleSmartBattery", "DesignCapacity", plist_new_uint(3110));
+    setValue(*phone, "AppleSmartBattery", "NominalChargeCapacity", plist_new_uint(2768));
     setValue(*phone, "com.apple.international", "Language", plist_new_string("en"));
     setValue(*phone, "com.apple.international", "Locale", plist_new_string("en_GB"));
     return phone;
