@@ -25,6 +25,7 @@ packages=(
     libimobiledevice-dev libplist-dev libusbmuxd-dev umockdev
     fonts-liberation
     xvfb xauth xdotool
+    dbus-daemon
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )
