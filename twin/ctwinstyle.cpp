@@ -266,6 +266,17 @@ QRect CTwinStyle::subControlRect(ComplexControl control, const QStyleOptionCompl
     return r;
 }
 
+int CTwinStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const
+{
+    // The light shadow under disabled text blurs the skin's white captions on their dark
+    // panels while the window waits for a refresh; the dimmed colour alone says "disabled".
+    if (hint == SH_EtchDisabledText && !CPlatformLook::isPlatformLook(widget)) {
+        return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 int CTwinStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                             const QWidget* widget) const
 {

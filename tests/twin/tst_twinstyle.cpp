@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <memory>
+
 using PictureCheck::countColour;
 using PictureCheck::picture;
 using PictureCheck::shows;
@@ -134,6 +136,34 @@ private Q_SLOTS:
         const int skinnedPanel = countColour(skinned.grab().toImage(), panel.rgb());
         QVERIFY2(platformPanel < 10 && skinnedPanel > 1000,
                  qPrintable(QStringLiteral("%1 %2").arg(platformPanel).arg(skinnedPanel)));
+    }
+
+    void disabledSkinTextIsNotEtched()
+    {
+        // A caption on a dark panel, disabled while the window waits: dimmed, without the
+        // white shadow a disabled text gets in the Windows style.
+        QWidget panel;
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, QColor(61, 61, 61));
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+        palette.setColor(QPalette::Disabled, QPalette::Light, Qt::white);
+        panel.setPalette(palette);
+        panel.setAutoFillBackground(true);
+        auto* label = new QLabel(QStringLiteral("Mobile device"), &panel);
+        label->setGeometry(0, 0, 120, 24);
+        panel.resize(120, 24);
+        panel.setEnabled(false);
+        const QImage image = panel.grab().toImage();
+        QVERIFY2(brightest(image, image.rect()) < 160,
+                 qPrintable(QString::number(brightest(image, image.rect()))));
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_EtchDisabledText, nullptr, label), 0);
+
+        QDialog platform;
+        CPlatformLook::apply(&platform);
+        auto* inner = new QLabel(QStringLiteral("Output file:"), &platform);
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_EtchDisabledText, nullptr, inner),
+                 std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Windows")))
+                     ->styleHint(QStyle::SH_EtchDisabledText));
     }
 
     void pixelMetrics_data()
