@@ -1,6 +1,7 @@
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/csyncoradeviceevent.h"
+#include "device/creadlockguard.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/device/connectorchecks.h"
 #include "tests/support/phones/cphonerig.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void installPackage();
     void installPackageFailure();
     void readers();
+    void readLockGuard();
 
 private:
     /** Plugs the phones, waits for the middleware to list them and makes the connector. */
@@ -510,6 +512,52 @@ void TestSyncoraConnector::readers()
     QCOMPARE(map.value("A1"), device);
     lock->unlock();
     lock->unlock();
+}
+
+void TestSyncoraConnector::readLockGuard()
+{
+    start({{"A1", {"usb, 1001"}}});
+    m_connector->refresh();
+    deliver();
+
+    // Whether a writer on another thread, as the connector's thread is, could take the lock.
+    const auto writable = [](QReadWriteLock* lock) {
+        bool free = false;
+        std::unique_ptr<QThread> writer(QThread::create([&free, lock] {
+            free = lock->tryLockForWrite();
+            if (free)
+                lock->unlock();
+        }));
+        writer->start();
+        writer->wait();
+        return free;
+    };
+
+    QReadWriteLock* lock = nullptr;
+    CReadLockGuard kept;
+    {
+        m_connector->deviceList(&lock);
+        CReadLockGuard first(lock);
+        bool locked = false;
+        m_connector->tryCurrentSelection(&lock, &locked);
+        QVERIFY(locked);
+        CReadLockGuard second(lock); // the lock counts per thread: held twice now
+        kept = std::move(first);
+        QVERIFY(!first.holds());
+        QVERIFY(second.holds());
+    }
+    // The moved guard still holds; the other one let go at the end of its scope.
+    QVERIFY(kept.holds());
+    QVERIFY(!writable(lock));
+    kept.release();
+    QVERIFY(!kept.holds());
+    QVERIFY(writable(lock));
+    kept.release();
+    QVERIFY(writable(lock));
+
+    // A try that failed leaves a guard of nothing.
+    CReadLockGuard none(nullptr);
+    QVERIFY(!none.holds());
 }
 
 QTEST_GUILESS_MAIN(TestSyncoraConnector)
