@@ -57,6 +57,25 @@ QString CLogItem::value() const
     return m_latin1Value.isNull() ? m_value : QString::fromLatin1(m_latin1Value);
 }
 
+QString CLogItem::firstValueLine(qsizetype maxLength, bool* cut) const
+{
+    const bool latin1 = !m_latin1Value.isNull();
+    const qsizetype size = latin1 ? m_latin1Value.size() : m_value.size();
+    qsizetype end = latin1 ? m_latin1Value.indexOf('\n') : m_value.indexOf(QLatin1Char('\n'));
+    if (end < 0)
+        end = size;
+    const qsizetype length = qMin(end, qMax<qsizetype>(maxLength, 0));
+    if (cut)
+        *cut = length < size;
+    return latin1 ? QString::fromLatin1(m_latin1Value.constData(), length) : m_value.left(length);
+}
+
+bool CLogItem::valueContains(QStringView text, Qt::CaseSensitivity cs) const
+{
+    return m_latin1Value.isNull() ? m_value.contains(text, cs)
+                                  : QLatin1StringView(m_latin1Value).contains(text, cs);
+}
+
 void CLogItem::setValue(const QString& value)
 {
     m_hasValue = true;

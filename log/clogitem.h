@@ -31,6 +31,16 @@ public:
     bool hasValue() const { return m_hasValue; }
     /** The children in insertion order; they stay owned by this node. */
     QList<CLogItem*> children() const;
+    /** The number of children, and one of them: a walk over a large tree without copying
+     *  each node's list. */
+    qsizetype childCount() const { return m_children ? m_children->list.size() : 0; }
+    const CLogItem* childAt(qsizetype index) const { return m_children->list.at(index); }
+
+    /** The value up to its first line feed, at most \a maxLength characters of it; \a cut (may
+     *  be null) tells whether anything was left out. Only that part is copied. */
+    QString firstValueLine(qsizetype maxLength, bool* cut = nullptr) const;
+    /** Whether the value holds \a text, without copying the value. */
+    bool valueContains(QStringView text, Qt::CaseSensitivity cs) const;
 
     /** Turns the node into an item with \a value. */
     void setValue(const QString& value);

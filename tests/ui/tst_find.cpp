@@ -86,10 +86,9 @@ std::unique_ptr<CLogItemView> shownView(CLogContent* content)
 }
 
 /** Whether \a label shows inside its scroll area's viewport. */
-bool showsInViewport(QWidget* label, QScrollArea* area)
+bool showsInViewport(const CLogItemViewTable* table, int row)
 {
-    const QRect inViewport(label->mapTo(area->viewport(), QPoint(0, 0)), label->size());
-    return area->viewport()->rect().contains(inViewport);
+    return table->viewport()->rect().contains(table->rowNameRect(row));
 }
 
 } // namespace
@@ -204,22 +203,22 @@ private Q_SLOTS:
         QCOMPARE(state.setText(QStringLiteral("needle"), *view), CFindState::Found);
         QCOMPARE(state.current(), qsizetype(3 + 60));
         QCOMPARE(view->toolBox()->currentIndex(), 2);
-        CLogItemViewTable* table = view->tables().at(2);
-        QCOMPARE(view->markedTable(), table);
+        CLogItemViewTable* table = view->table();
+        QCOMPARE(table->page(), 2);
+        QCOMPARE(view->markedPage(), 2);
         QCOMPARE(view->markedRow(), 60);
         QCOMPARE(table->markedRow(), 60);
-        QScrollArea* area = view->toolBox()->header(2)->scrollArea();
-        QTRY_VERIFY(showsInViewport(table->rowNameLabel(60), area));
-        QVERIFY(area->verticalScrollBar()->value() > 0);
-        QTRY_VERIFY(table->markWidget()->isVisible());
-        QCOMPARE(table->markWidget()->geometry().top(), table->rowNameRect(60).top());
+        QTRY_VERIFY(showsInViewport(table, 60));
+        QVERIFY(table->verticalScrollBar()->value() > 0);
+        QTRY_VERIFY(table->markRect().isValid());
+        QCOMPARE(table->markRect().top(), table->rowNameRect(60).top());
 
         // Values count as well as names: "value of Model" on the first page.
         QCOMPARE(state.setText(QStringLiteral("OF MODEL"), *view), CFindState::Found);
         QCOMPARE(state.current(), qsizetype(1));
         QCOMPARE(view->toolBox()->currentIndex(), 0);
-        QCOMPARE(view->markedTable(), view->tables().at(0));
-        QVERIFY(!table->markWidget()->isVisible());
+        QCOMPARE(view->markedPage(), 0);
+        QCOMPARE(table->page(), 0);
 
         // "Blue" once, on the second page: next comes round to it from the start.
         QCOMPARE(state.setText(QStringLiteral("blue"), *view), CFindState::Found);
@@ -242,8 +241,8 @@ private Q_SLOTS:
 
         // Nowhere: the mark goes.
         QCOMPARE(state.setText(QStringLiteral("nowhere"), *view), CFindState::NotFound);
-        QCOMPARE(view->markedTable(), nullptr);
-        QVERIFY(!view->tables().at(2)->markWidget()->isVisible());
+        QCOMPARE(view->markedPage(), -1);
+        QVERIFY(!view->table()->markRect().isValid());
     }
 
     void sectionsAreRowsToo()
@@ -255,7 +254,7 @@ private Q_SLOTS:
         auto view = shownView(&content);
         CFindState state;
         QCOMPARE(state.setText(QStringLiteral("shell"), *view), CFindState::Found);
-        CLogItemViewTable* table = view->tables().first();
+        CLogItemViewTable* table = view->table();
         QVERIFY(table->isSectionRow(int(state.current())));
         QCOMPARE(table->rowName(int(state.current())), QStringLiteral("Shell folders"));
     }
@@ -266,7 +265,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("marked");
         QTest::addColumn<int>("other");
         QTest::newRow("second of two") << 2 << 1 << 0;
-        // The rows of a page stand in blocks of their own; these lie in the third.
         QTest::newRow("far down a long page") << 150 << 140 << 139;
     }
 
@@ -281,15 +279,17 @@ private Q_SLOTS:
         auto content = pagesContent({names});
         auto view = shownView(content.get());
         view->resize(600, 5000);
+        // The layouts give the page its new height, and the page drops its scroll bar.
+        QCoreApplication::processEvents();
         CFindState state;
         state.setText(QStringLiteral("item %1").arg(marked), *view);
-        CLogItemViewTable* table = view->tables().first();
+        CLogItemViewTable* table = view->table();
         QCOMPARE(table->markedRow(), marked);
-        QTRY_VERIFY(table->markWidget()->isVisible());
+        QTRY_VERIFY(table->markRect().isValid());
         const QImage shot = table->grab().toImage();
         const QRect nameRect = table->rowNameRect(marked);
         const QRect otherRect = table->rowNameRect(other);
-        QCOMPARE(table->markWidget()->geometry().top(), nameRect.top());
+        QCOMPARE(table->markRect().top(), nameRect.top());
         // The band runs through the name column (white elsewhere) and the grey value column.
         const QRgb mark = qRgb(166, 202, 240);
         QCOMPARE(shot.pixel(nameRect.right() - 2, nameRect.center().y()), mark);
@@ -299,10 +299,10 @@ private Q_SLOTS:
 
         // A click on the other row's value moves the mark there.
         QCOMPARE(table->rowAt(otherRect.center()), other);
-        QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(table->width() - 20, otherRect.center().y()));
         QCOMPARE(view->markedRow(), other);
-        QCOMPARE(table->markWidget()->geometry().top(), otherRect.top());
+        QCOMPARE(table->markRect().top(), otherRect.top());
     }
 
     void statusPageHasNothingToFind()
@@ -373,7 +373,7 @@ private Q_SLOTS:
         QTest::keyClicks(bar.field(), QStringLiteral("zz"));
         QCOMPARE(bar.statusLabel()->text(), QStringLiteral("No match"));
         QVERIFY(bar.field()->property("notFound").toBool());
-        QCOMPARE(view->markedTable(), nullptr);
+        QCOMPARE(view->markedPage(), -1);
         QTest::keyClick(bar.field(), Qt::Key_Backspace);
         QTest::keyClick(bar.field(), Qt::Key_Backspace);
         QCOMPARE(bar.statusLabel()->text(), QString());

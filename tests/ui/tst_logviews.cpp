@@ -9,6 +9,7 @@
 #include "twin/ctwintoolboxheader.h"
 #include "ui/controls/ctextdisplaybutton.h"
 #include "ui/views/clogdocumentview.h"
+#include "ui/views/clogitemmodel.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewresizer.h"
 #include "ui/views/clogitemviewtable.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <memory>
 
@@ -60,14 +62,13 @@ std::unique_ptr<CLogContent> sectionsContent(int count)
     return content;
 }
 
-/** The value labels of \a table (every second label). */
-QList<CResizableStringLabel*> valueLabels(CLogItemViewTable* table)
+/** The tool tip \a widget shows at \a pos, empty when none. */
+QString toolTipAt(QWidget* widget, const QPoint& pos)
 {
-    QList<CResizableStringLabel*> values;
-    const QList<CResizableStringLabel*> labels = table->labels();
-    for (qsizetype i = 1; i < labels.size(); i += 2)
-        values.append(labels.at(i));
-    return values;
+    QToolTip::hideText();
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 } // namespace
@@ -143,10 +144,11 @@ private Q_SLOTS:
         QCOMPARE(view.toolBox()->headerHeight(), 17);
 
         // A status-only update keeps the page and its tables.
-        CLogItemViewTable* first = view.tables().first();
+        CLogItemViewTable* first = view.table();
         view.updateView(false);
         QCOMPARE(view.currentIndex(), int(CLogView::ContentPage));
-        QCOMPARE(view.tables().first(), first);
+        QCOMPARE(view.table(), first);
+        QCOMPARE(first->page(), 0);
     }
 
     void multiLineValues_data()
@@ -176,20 +178,23 @@ private Q_SLOTS:
         view.show();
         view.updateView(true);
 
-        CLogItemViewTable* table = view.tables().first();
-        QCOMPARE(table->labels().first()->fullText(), QStringLiteral("Name:"));
-        QCOMPARE(valueLabels(table).first()->fullText(), shown);
-        const QList<CTextDisplayButton*> buttons = table->findChildren<CTextDisplayButton*>();
-        QCOMPARE(buttons.size(), button ? 1 : 0);
+        CLogItemViewTable* table = view.table();
+        QCOMPARE(table->nameText(0), QStringLiteral("Name:"));
+        QCOMPARE(table->valueText(0), shown);
+        QCOMPARE(table->hasButton(0), button);
         if (!button)
             return;
-        CTextDisplayButton* displayButton = buttons.first();
-        QCOMPARE(displayButton->text(), QStringLiteral("..."));
-        QCOMPARE(displayButton->size(), QSize(30, 20));
-        QCOMPARE(displayButton->toolTip(), QStringLiteral("Click to view log content"));
+        // The button is painted: its text, size and tool tip are those of the button widget.
+        const QRect displayButton = table->buttonRect(0);
+        const QImage shot = table->viewport()->grab().toImage();
+        QCOMPARE(shot.pixel(displayButton.topLeft() + QPoint(2, 2)), qRgb(255, 255, 255));
+        QVERIFY(darkPixels(shot, displayButton) > 0); // "..."
+        QCOMPARE(displayButton.size(), QSize(30, 20));
+        QCOMPARE(toolTipAt(table->viewport(), displayButton.center()),
+                 QStringLiteral("Click to view log content"));
 
         QSignalSpy spy(&view, &CLogItemView::displayLogDetailRequested);
-        QTest::mouseClick(displayButton, Qt::LeftButton);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, displayButton.center());
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.first().first().toString(), value);
     }
@@ -212,12 +217,11 @@ private Q_SLOTS:
         view.updateView(true);
 
         QCOMPARE(view.toolBox()->count(), 1);
-        const QList<CResizableStringLabel*> labels = view.tables().first()->labels();
+        const CLogItemViewTable* table = view.table();
         QStringList rows;
-        for (qsizetype i = 0; i < labels.size(); i += 2)
-            rows << labels.at(i)->fullText() + QLatin1Char('@') +
-                        QString::number(labels.at(i)->indent()) + QLatin1Char('=') +
-                        labels.at(i + 1)->fullText();
+        for (int i = 0; i < table->rowCount(); ++i)
+            rows << table->nameText(i) + QLatin1Char('@') + QString::number(table->rowIndent(i)) +
+                        QLatin1Char('=') + table->valueText(i);
         QCOMPARE(rows, QStringList({QStringLiteral("first:@0=1"), QStringLiteral("Outer:@0="),
                                     QStringLiteral("second:@15=2"), QStringLiteral("Inner:@15="),
                                     QStringLiteral("third:@30=3")}));
@@ -234,12 +238,12 @@ private Q_SLOTS:
         CLogItemView view(nullptr);
         view.setLogContent(&content);
         view.updateView(true);
-        const QList<CResizableStringLabel*> labels = view.tables().first()->labels();
-        QCOMPARE(labels.size(), 6);
-        QCOMPARE(labels.at(1)->fullText(), QStringLiteral("v"));
-        QCOMPARE(labels.at(2)->fullText(), QStringLiteral("Both:"));
-        QCOMPARE(labels.at(3)->fullText(), QString());
-        QCOMPARE(labels.at(4)->indent(), 15);
+        const CLogItemViewTable* table = view.table();
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->valueText(0), QStringLiteral("v"));
+        QCOMPARE(table->nameText(1), QStringLiteral("Both:"));
+        QCOMPARE(table->valueText(1), QString());
+        QCOMPARE(table->rowIndent(2), 15);
     }
 
     void topLevelItemIsEmptyPage()
@@ -252,7 +256,7 @@ private Q_SLOTS:
         view.updateView(true);
         QCOMPARE(view.toolBox()->count(), 1);
         QCOMPARE(view.toolBox()->header(0)->title(), QStringLiteral("Alone"));
-        QVERIFY(view.tables().first()->labels().isEmpty());
+        QCOMPARE(view.table()->rowCount(), 0);
     }
 
     void validWithoutRootShowsEmptyToolBox()
@@ -281,13 +285,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCoreApplication::processEvents(); // the layouts settle
 
-        CLogItemViewTable* table = view.tables().first();
+        CLogItemViewTable* table = view.table();
         const QImage shot = view.grab().toImage();
-        const auto inView = [&](QWidget* w) {
-            return QRect(w->mapTo(&view, QPoint(0, 0)), w->size());
+        const auto inView = [&](const QRect& r) {
+            return QRect(table->viewport()->mapTo(&view, r.topLeft()), r.size());
         };
-        const QRect name = inView(table->labels().at(0));
-        const QRect value = inView(table->labels().at(1));
+        const QRect name = inView(table->rowNameRect(0));
+        const QRect value = inView(table->rowValueRect(0));
         // Right of the name text the page is white; right of the value text the band is grey.
         QCOMPARE(shot.pixel(name.right() - 2, name.center().y()), qRgb(255, 255, 255));
         QCOMPARE(shot.pixel(value.right() - 2, value.center().y()), qRgb(200, 200, 200));
@@ -308,10 +312,10 @@ private Q_SLOTS:
         view.resizer()->setOffset(300);
         view.initLayout();
         QCOMPARE(view.resizer()->offset(), 198);
-        QCOMPARE(view.tables().first()->gridLayout()->columnMinimumWidth(1), 173);
+        QCOMPARE(view.table()->nameColumnWidth(), 173);
         // Very small offsets never make the column negative.
         view.setColOffset(10);
-        QCOMPARE(view.tables().first()->gridLayout()->columnMinimumWidth(1), 0);
+        QCOMPARE(view.table()->nameColumnWidth(), 0);
     }
 
     void draggingStopsAtTheLimits()
@@ -448,11 +452,11 @@ private Q_SLOTS:
         view.setLogContent(second.get());
         view.updateView(true);
         QCOMPARE(view.toolBox()->count(), after);
-        QCOMPARE(view.tables().size(), after);
+        QCOMPARE(view.model()->pageCount(), after);
         QCOMPARE(view.toolBox()->currentIndex(), open);
-        // The new tables got the column of the new handle position.
-        for (CLogItemViewTable* table : view.tables())
-            QCOMPARE(table->gridLayout()->columnMinimumWidth(1), 198 - 25);
+        QCOMPARE(view.table()->page(), open);
+        // The new pages got the column of the new handle position.
+        QCOMPARE(view.table()->nameColumnWidth(), 198 - 25);
     }
 
     void closedPageShowsItsRowsWhenOpened()
@@ -469,13 +473,14 @@ private Q_SLOTS:
         QCOMPARE(view.toolBox()->currentIndex(), 2);
         QCoreApplication::processEvents();
 
-        CLogItemViewTable* table = view.tables().at(2);
+        CLogItemViewTable* table = view.table();
+        QCOMPARE(table->page(), 2);
         QVERIFY(table->isVisible());
-        const QList<CResizableStringLabel*> labels = table->labels();
-        QCOMPARE(labels.size(), 2);
-        QCOMPARE(labels.at(0)->height(), 25);
-        QCOMPARE(labels.at(1)->text(), QStringLiteral("value"));
-        const QRect value(labels.at(1)->mapTo(&view, QPoint(0, 0)), labels.at(1)->size());
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->rowNameRect(0).height(), 25);
+        QCOMPARE(table->shownValueText(0), QStringLiteral("value"));
+        const QRect cell = table->rowValueRect(0);
+        const QRect value(table->viewport()->mapTo(&view, cell.topLeft()), cell.size());
         QVERIFY(view.rect().contains(value));
         QVERIFY(darkPixels(view.grab().toImage(), value) > 0);
     }
@@ -488,10 +493,10 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         view.updateView(true);
-        CLogItemViewTable* table = view.tables().first();
+        CLogItemViewTable* table = view.table();
         table->setNameColumnWidth(7);
         view.resize(700, 400);
-        QTRY_COMPARE(table->gridLayout()->columnMinimumWidth(1), view.resizer()->offset() - 25);
+        QTRY_COMPARE(table->nameColumnWidth(), view.resizer()->offset() - 25);
     }
 
     void documentView()

@@ -262,8 +262,8 @@ private Q_SLOTS:
         QCOMPARE(view->toolBox()->currentIndex(), 0);
         QTest::keyClicks(bar->field(), QStringLiteral("maps"));
         QCOMPARE(view->toolBox()->currentIndex(), 2);
-        QVERIFY(view->markedTable());
-        QCOMPARE(view->markedTable()->rowName(view->markedRow()), QStringLiteral("Maps"));
+        QCOMPARE(view->markedPage(), 2);
+        QCOMPARE(view->table()->rowName(view->markedRow()), QStringLiteral("Maps"));
         QTest::keyClick(window, Qt::Key_F3);
         QCOMPARE(bar->statusLabel()->text(), QStringLiteral("Continued from the start"));
         QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier);
@@ -272,7 +272,8 @@ private Q_SLOTS:
         // Escape hands the keys back to the view: Ctrl+C copies the row found.
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QVERIFY(bar->isHidden());
-        QCOMPARE(QApplication::focusWidget(), view);
+        // The view hands its focus on to its rows.
+        QCOMPARE(QApplication::focusWidget(), view->table());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Maps: 2.4"));
 
