@@ -24,6 +24,7 @@ packages=(
     libudev-dev udev
     fonts-liberation
     xvfb xauth xdotool
+    dbus-daemon dbus-bin at-spi2-core
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )

@@ -3,7 +3,6 @@
 #include "log/clogitem.h"
 #include "log/logstatus.h"
 #include "tests/support/twin/picturecheck.h"
-#include "twin/cresizablestringlabel.h"
 #include "twin/ctwinstyle.h"
 #include "twin/ctwintoolbox.h"
 #include "twin/ctwintoolboxheader.h"
@@ -16,15 +15,17 @@
 #include "ui/views/csizebugstackedwidget.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolTip>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -65,10 +66,28 @@ std::unique_ptr<CLogContent> sectionsContent(int count)
 /** The tool tip \a widget shows at \a pos, empty when none. */
 QString toolTipAt(QWidget* widget, const QPoint& pos)
 {
-    QToolTip::hideText();
+    // Hiding waits a moment; a tip closed at once shows what the next event asks for.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel"))
+            top->close();
     QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QApplication::sendEvent(widget, &event);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+
+/** A valid content: page "Long" of \a rows items, then \a sections more pages of one item. */
+std::unique_ptr<CLogContent> longPageContent(int rows, int sections)
+{
+    auto content = std::make_unique<CLogContent>(true, QStringLiteral("Phone"));
+    for (int i = 0; i < rows; ++i)
+        content->addItem({QStringLiteral("Long")},
+                         new CLogItem(QStringLiteral("Row %1").arg(i), QStringLiteral("value")));
+    for (int i = 0; i < sections; ++i)
+        content->addItem({QStringLiteral("Section %1").arg(i)},
+                         new CLogItem(QStringLiteral("Item"), QStringLiteral("value")));
+    content->setValid(true);
+    return content;
 }
 
 } // namespace
@@ -522,6 +541,240 @@ private Q_SLOTS:
         content.setDocument(nullptr);
         view.updateView(true);
         QCOMPARE(edit->toPlainText(), QString());
+    }
+
+
+    void manySectionsStayReadable()
+    {
+        // Ten thousand pages, the first a long one: every header keeps its height and its
+        // title, the open page a usable height, and the headers scroll.
+        auto content = longPageContent(200, 9999);
+        CLogItemView view(nullptr);
+        view.setLogContent(content.get());
+        view.resize(600, 400);
+        view.show();
+        view.updateView(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CTwinToolBox* box = view.toolBox();
+        QCOMPARE(box->count(), 10000);
+        QCOMPARE(box->currentIndex(), 0);
+        const int height = box->height();
+        QVERIFY(height >= 350);
+        // The open page: all but two headers' height, and its rows scroll inside it.
+        QCOMPARE(box->pageRect().height(), height - 2 * 17);
+        QCOMPARE(view.table()->height(), height - 2 * 17);
+        QVERIFY(view.table()->verticalScrollBar()->maximum() > 0);
+
+        QScrollBar* bar = box->headerScrollBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), 10000 * 17 + box->pageRect().height() - height);
+        std::set<int> seen;
+        for (int value = 0;; value = qMin(value + bar->pageStep(), bar->maximum())) {
+            bar->setValue(value);
+            for (int i = 0; i < box->count(); ++i) {
+                const QRect rect = box->headerRect(i);
+                QCOMPARE(rect.height(), 17);
+                if (!rect.intersects(box->rect()))
+                    continue;
+                CTwinToolBoxHeader* header = box->header(i);
+                QVERIFY2(header, qPrintable(QString::number(i)));
+                QCOMPARE(header->geometry(), rect);
+                QCOMPARE(header->title(), i == 0 ? QStringLiteral("Long")
+                                                 : QStringLiteral("Section %1").arg(i - 1));
+                QCOMPARE(header->isActive(), i == 0);
+                seen.insert(i);
+            }
+            if (value == bar->maximum())
+                break;
+        }
+        QCOMPARE(int(seen.size()), 10000);
+
+        // The last headers read as text, each in its own 17 pixels.
+        const QImage shot = box->grab().toImage();
+        for (int i = 9990; i < 10000; ++i) {
+            const QRect text = box->headerRect(i).adjusted(22, 2, -40, -2);
+            QVERIFY(darkPixels(shot, text) > 10);
+            QVERIFY(darkPixels(shot, QRect(text.left(), box->headerRect(i).bottom() - 1,
+                                           text.width(), 1)) == 0);
+        }
+
+        // Opening a page far down brings it and its header into sight.
+        box->userActivate(7000);
+        QCOMPARE(view.table()->page(), 7000);
+        QVERIFY(box->rect().contains(box->headerRect(7000)));
+        QVERIFY(box->rect().contains(box->pageRect()));
+        QCOMPARE(view.table()->rowName(0), QStringLiteral("Item"));
+    }
+
+    void fewSectionsDoNotScroll()
+    {
+        // Three headers and a long page: as before, the page takes the room the headers leave.
+        auto content = longPageContent(200, 2);
+        CLogItemView view(nullptr);
+        view.setLogContent(content.get());
+        view.resize(600, 400);
+        view.show();
+        view.updateView(true);
+        CTwinToolBox* box = view.toolBox();
+        QVERIFY(!box->headerScrollBar()->isVisible());
+        QCOMPARE(box->pageRect().height(), box->height() - 3 * 17);
+        QCOMPARE(box->headerRect(2).bottom(), box->height() - 1);
+    }
+
+    void keyboardMovesTheMark_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys");
+        // Rows per screen are counted at run time: -1 stands for them below.
+        QTest::addColumn<int>("expected");
+        QTest::newRow("down") << 0 << QList<int>{Qt::Key_Down} << 1;
+        QTest::newRow("up") << 5 << QList<int>{Qt::Key_Up} << 4;
+        QTest::newRow("up at the top stays") << 0 << QList<int>{Qt::Key_Up} << 0;
+        QTest::newRow("down at the end stays") << 99 << QList<int>{Qt::Key_Down} << 99;
+        QTest::newRow("page down") << 0 << QList<int>{Qt::Key_PageDown} << -1;
+        QTest::newRow("page up") << 60 << QList<int>{Qt::Key_PageUp} << -60;
+        QTest::newRow("page down near the end") << 97 << QList<int>{Qt::Key_PageDown} << 99;
+        QTest::newRow("home") << 50 << QList<int>{Qt::Key_Home} << 0;
+        QTest::newRow("end") << 3 << QList<int>{Qt::Key_End} << 99;
+        QTest::newRow("several")
+            << 10 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Up}
+            << 98;
+    }
+
+    void keyboardMovesTheMark()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, expected);
+        auto content = longPageContent(100, 1);
+        CLogItemView view(nullptr);
+        view.setLogContent(content.get());
+        view.resize(600, 400);
+        view.show();
+        view.updateView(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CLogItemViewTable* table = view.table();
+        const int perScreen = table->viewport()->height() / 25;
+        if (expected == -1)
+            expected = perScreen;
+        else if (expected < -1)
+            expected = -expected - perScreen;
+        view.markRow(0, start);
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        for (const int key : keys)
+            QTest::keyClick(table, Qt::Key(key));
+        QCOMPARE(table->markedRow(), expected);
+        QCOMPARE(view.markedRow(), expected);
+        QCOMPARE(table->currentRow(), expected);
+        // The marked row is in sight and wears the focus frame: a dotted line along its top.
+        const QRect row = table->rowRect(expected);
+        QVERIFY(table->viewport()->rect().contains(row));
+        const QImage shot = table->viewport()->grab().toImage();
+        const QRect frameTop(row.left() + 2, row.top() + 1, 150, 1);
+        QVERIFY(darkPixels(shot, frameTop) > 20);
+        QCOMPARE(shot.pixel(row.left() + 150, row.center().y()), qRgb(166, 202, 240));
+        // Without the focus the mark stays, the frame goes.
+        table->clearFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(darkPixels(table->viewport()->grab().toImage(), frameTop), 0);
+    }
+
+    void tabMarksTheFirstRowInSight()
+    {
+        auto content = longPageContent(100, 1);
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        auto* view = new CLogItemView(&window);
+        view->setGeometry(0, 30, 600, 400);
+        window.resize(600, 430);
+        view->setLogContent(content.get());
+        window.show();
+        view->updateView(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->table()->verticalScrollBar()->setValue(25 * 20 + 10);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(view->table()->hasFocus());
+        QCOMPARE(view->markedRow(), 20);
+        QTest::keyClick(view->table(), Qt::Key_Down);
+        QCOMPARE(view->markedRow(), 21);
+    }
+
+    void enterOpensALongValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("two lines") << QStringLiteral("first\nsecond") << true;
+        QTest::newRow("one line wider than the band") << QString(300, QLatin1Char('w')) << true;
+        QTest::newRow("one short line") << QStringLiteral("short") << false;
+    }
+
+    void enterOpensALongValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, opens);
+        CLogContent content(true, QStringLiteral("PC"));
+        content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("Before"), value));
+        content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("Name"), value));
+        content.setValid(true);
+        CLogItemView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(600, 400);
+        view.show();
+        view.updateView(true);
+        QSignalSpy spy(&view, &CLogItemView::displayLogDetailRequested);
+        view.markRow(0, 0);
+        view.table()->setFocus();
+        QTest::keyClick(view.table(), Qt::Key_Down);
+        QTest::keyClick(view.table(), Qt::Key_Return);
+        QCOMPARE(view.table()->hasButton(1), opens);
+        QCOMPARE(spy.count(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(spy.first().first().toString(), value);
+    }
+
+    void cutTextsHaveToolTipsAndTheButton()
+    {
+        const QString longName = QStringLiteral("HOMEDRIVE drive type of the home folder");
+        const QString longValue = QStringLiteral("Daylight saving adjustment ").repeated(12);
+        CLogContent content(true, QStringLiteral("PC"));
+        content.addItem({QStringLiteral("S")}, new CLogItem(longName, QStringLiteral("3")));
+        content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("Zone"), longValue));
+        content.addItem({QStringLiteral("S")},
+                        new CLogItem(QStringLiteral("Short"), QStringLiteral("fits")));
+        content.setValid(true);
+        CLogItemView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(600, 400);
+        view.show();
+        view.updateView(true);
+        view.resizer()->setOffset(130); // a narrow name column
+        CLogItemViewTable* table = view.table();
+        QVERIFY(table->shownNameText(0).endsWith(QStringLiteral("...")));
+        QCOMPARE(toolTipAt(table->viewport(), table->rowNameRect(0).center()),
+                 Qt::convertFromPlainText(longName, Qt::WhiteSpaceNormal));
+        QCOMPARE(toolTipAt(table->viewport(), table->rowValueRect(0).center()), QString());
+
+        // The value cut at the band's end: its tool tip and the button hold it whole.
+        QVERIFY(table->hasButton(1));
+        QVERIFY(table->shownValueText(1).endsWith(QStringLiteral("...")));
+        QVERIFY(table->rowValueRect(1).right() < table->buttonRect(1).left());
+        QCOMPARE(toolTipAt(table->viewport(), table->rowValueRect(1).center()),
+                 Qt::convertFromPlainText(longValue, Qt::WhiteSpaceNormal));
+        QSignalSpy spy(&view, &CLogItemView::displayLogDetailRequested);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->buttonRect(1).center());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toString(), longValue);
+
+        // What fits has neither.
+        QVERIFY(!table->hasButton(2));
+        QCOMPARE(toolTipAt(table->viewport(), table->rowNameRect(2).center()), QString());
+        QCOMPARE(toolTipAt(table->viewport(), table->rowValueRect(2).center()), QString());
+        // A wider window: the value fits now, and the button goes.
+        view.resize(2400, 400);
+        QTRY_VERIFY(!table->hasButton(1));
     }
 
     void sizeBugStackedWidget()

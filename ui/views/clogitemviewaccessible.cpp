@@ -86,7 +86,7 @@ QAccessibleInterface* CLogItemViewAccessible::childAt(int x, int y) const
     const int row = view->rowAt(pos);
     if (row < 0)
         return nullptr;
-    return cellAt(row, pos.x() < view->rowValueRect(row).left() ? 0 : 1);
+    return cellAt(row, pos.x() < view->bandLeft() ? 0 : 1);
 }
 
 QAccessibleInterface* CLogItemViewAccessible::caption() const

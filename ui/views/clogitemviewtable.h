@@ -40,6 +40,8 @@ public:
     /** The name column's width. */
     void setNameColumnWidth(int width);
     int nameColumnWidth() const { return m_layout.nameColumnWidth(); }
+    /** Where the grey band of the values begins. */
+    int bandLeft() const { return m_layout.bandLeft(); }
 
     int rowCount() const;
     /** The name of row \a row, without the colon. */
