@@ -70,12 +70,6 @@ QString CLogItem::firstValueLine(qsizetype maxLength, bool* cut) const
     return latin1 ? QString::fromLatin1(m_latin1Value.constData(), length) : m_value.left(length);
 }
 
-bool CLogItem::valueContains(QStringView text, Qt::CaseSensitivity cs) const
-{
-    return m_latin1Value.isNull() ? m_value.contains(text, cs)
-                                  : QLatin1StringView(m_latin1Value).contains(text, cs);
-}
-
 void CLogItem::setValue(const QString& value)
 {
     m_hasValue = true;

@@ -39,8 +39,13 @@ public:
     /** The value up to its first line feed, at most \a maxLength characters of it; \a cut (may
      *  be null) tells whether anything was left out. Only that part is copied. */
     QString firstValueLine(qsizetype maxLength, bool* cut = nullptr) const;
-    /** Whether the value holds \a text, without copying the value. */
-    bool valueContains(QStringView text, Qt::CaseSensitivity cs) const;
+    /** The name and the value as stored, for reading every row of a large tree without
+     *  copies: the value is UTF-16 text, or Latin-1 bytes when isLatin1Value(). Valid while
+     *  the node is not changed. */
+    QStringView nameView() const { return m_name; }
+    bool isLatin1Value() const { return !m_latin1Value.isNull(); }
+    QStringView utf16Value() const { return m_value; }
+    QLatin1StringView latin1Value() const { return QLatin1StringView(m_latin1Value); }
 
     /** Turns the node into an item with \a value. */
     void setValue(const QString& value);

@@ -1,6 +1,7 @@
 // Speed of rebuilding a log item view: this machine's PC log and synthetic trees of 1,000,
-// 5,000 and 10,000 items; of a resize that shortens 1,000 long values; and of one keystroke in
-// the find bar that looks through all rows of the largest tree without a match. Not a test:
+// 5,000 and 10,000 items; of a resize that shortens 1,000 long values; of one keystroke in
+// the find bar that looks through all rows of the 10,000 items without a match; and of F3
+// going once round half a million items to the only match. Not a test:
 // run it by hand on the offscreen platform, for example
 // "bench_logitemview -platform offscreen -minimumtotal 2000".
 
@@ -111,6 +112,27 @@ private Q_SLOTS:
         {
             state.setText(QStringLiteral("nowhere to be found"), view);
         }
+    }
+
+    void findNextOverHalfAMillionItems()
+    {
+        // The text stands once, in the last item: each F3 goes once round all the rows.
+        CLogContent content(true, QStringLiteral("Phone"));
+        fillTree(&content, 500000);
+        content.addItem({QStringLiteral("Installed software")},
+                        new CLogItem(QStringLiteral("Last"), QStringLiteral("the needle")));
+        CLogItemView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(800, 600);
+        view.show();
+        view.updateView(true);
+        CFindState state;
+        QCOMPARE(state.setText(QStringLiteral("NEEDLE"), view), CFindState::Found);
+        QBENCHMARK
+        {
+            state.next(view);
+        }
+        QCOMPARE(state.outcome(), CFindState::WrappedToStart);
     }
 
 private:

@@ -2,7 +2,6 @@
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/logstatus.h"
-#include "twin/cresizablestringlabel.h"
 #include "twin/ctwinstyle.h"
 #include "twin/ctwintoolbox.h"
 #include "twin/ctwintoolboxheader.h"
@@ -12,6 +11,7 @@
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewtable.h"
+#include "ui/views/ctextmatcher.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -182,6 +182,46 @@ private Q_SLOTS:
         state.reset();
         QCOMPARE(state.previous(other), CFindState::Found);
         QCOMPARE(state.current(), qsizetype(1));
+    }
+
+    void matcherFindsAsQtDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("haystack");
+        const auto row = [](const char* name, const QString& text, const QString& haystack) {
+            QTest::newRow(name) << text << haystack;
+        };
+        row("ASCII, other case", QStringLiteral("NEEDLE"), QStringLiteral("a needle here"));
+        row("ASCII, absent", QStringLiteral("needle"), QStringLiteral("a neddle here"));
+        row("at the very end", QStringLiteral("end"), QStringLiteral("the END"));
+        row("longer than the text", QStringLiteral("longer"), QStringLiteral("long"));
+        row("empty text", QString(), QStringLiteral("anything"));
+        row("empty haystack", QStringLiteral("a"), QString());
+        row("Latin-1 letters", QStringLiteral("ÄRGER"), QStringLiteral("kein ärger"));
+        row("sharp s stays", QStringLiteral("STRASSE"), QStringLiteral("straße"));
+        row("Greek sigmas", QStringLiteral("ΣΟΦΟΣ"), QStringLiteral("σοφος"));
+        row("Kelvin sign", QStringLiteral("k"), QString(QChar(0x212a)));
+        row("micro sign", QString(QChar(0xb5)), QString(QChar(0x3bc)));
+        row("pair in the haystack", QStringLiteral("x"),
+            QStringLiteral("a") + QString::fromUcs4(U"\U00010428") + QStringLiteral("X"));
+        row("pair in the text", QString::fromUcs4(U"\U00010400"),
+            QStringLiteral("b") + QString::fromUcs4(U"\U00010428"));
+        row("pair after the last start", QStringLiteral("abc"),
+            QStringLiteral("xx") + QString::fromUcs4(U"\U00010428"));
+        row("repeated beginning", QStringLiteral("aab"), QStringLiteral("aaaab"));
+    }
+
+    void matcherFindsAsQtDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, haystack);
+        const CTextMatcher matcher(text);
+        const bool expected = haystack.contains(text, Qt::CaseInsensitive);
+        QCOMPARE(matcher.foundIn(QStringView(haystack)), expected);
+        // Values that fit Latin-1 are kept so; the answer is the same.
+        const QByteArray latin1 = haystack.toLatin1();
+        if (QString::fromLatin1(latin1) == haystack)
+            QCOMPARE(matcher.foundIn(QLatin1StringView(latin1)), expected);
     }
 
     void itemViewFindsAcrossPages()

@@ -1,10 +1,14 @@
 #include "ui/views/clogitemmodel.h"
 
 #include "log/clogitem.h"
+#include "ui/views/ctextmatcher.h"
 
 #include <algorithm>
 
 namespace {
+
+// How many rows ahead a search asks for the nodes, and half as far for their texts.
+constexpr qsizetype PrefetchDistance = 8;
 
 // The value cell's accessible text: enough of a long value for a listener, not megabytes.
 constexpr qsizetype AccessibleValueLength = 4096;
@@ -102,27 +106,47 @@ bool CLogItemModel::entryPosition(qsizetype entry, int* page, int* row) const
     return true;
 }
 
-bool CLogItemModel::entryHolds(qsizetype entry, const QString& text) const
+void CLogItemModel::prefetch(qsizetype entry) const
+{
+    if (entry >= 0 && entry < m_rows.size())
+        __builtin_prefetch(m_rows.at(entry).item);
+}
+
+void CLogItemModel::prefetchTexts(qsizetype entry) const
+{
+    if (entry < 0 || entry >= m_rows.size())
+        return;
+    const CLogItem* item = m_rows.at(entry).item;
+    __builtin_prefetch(item->nameView().data());
+    __builtin_prefetch(item->isLatin1Value() ? static_cast<const void*>(item->latin1Value().data())
+                                      : static_cast<const void*>(item->utf16Value().data()));
+}
+
+bool CLogItemModel::entryHolds(qsizetype entry, const CTextMatcher& matcher) const
 {
     const Row& row = m_rows.at(entry);
-    if (row.item->name().contains(text, Qt::CaseInsensitive))
+    const CLogItem* item = row.item;
+    if (matcher.foundIn(item->nameView()))
         return true;
-    return !row.section && row.item->valueContains(text, Qt::CaseInsensitive);
+    if (row.section)
+        return false;
+    return item->isLatin1Value() ? matcher.foundIn(item->latin1Value())
+                                 : matcher.foundIn(item->utf16Value());
 }
 
 qsizetype CLogItemModel::findEntry(const QString& text, qsizetype from, bool forward) const
 {
     if (text.isEmpty() || from < 0 || from >= m_rows.size())
         return -1;
-    if (forward) {
-        for (qsizetype entry = from; entry < m_rows.size(); ++entry) {
-            if (entryHolds(entry, text))
-                return entry;
-        }
-        return -1;
-    }
-    for (qsizetype entry = from; entry >= 0; --entry) {
-        if (entryHolds(entry, text))
+    const CTextMatcher matcher(text);
+    const qsizetype step = forward ? 1 : -1;
+    const qsizetype end = forward ? m_rows.size() : -1;
+    for (qsizetype entry = from; entry != end; entry += step) {
+        // The nodes lie all over the heap: asking for them a little ahead keeps the search
+        // from waiting on memory at every row.
+        prefetch(entry + 2 * PrefetchDistance * step);
+        prefetchTexts(entry + PrefetchDistance * step);
+        if (entryHolds(entry, matcher))
             return entry;
     }
     return -1;

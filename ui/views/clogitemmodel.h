@@ -4,6 +4,7 @@
 #include <QList>
 
 class CLogItem;
+class CTextMatcher;
 
 /** The rows of an item tree as the item view shows them. The top level holds one entry per
  *  page (each child of the root); below a page stand its rows in reading order: an item's row,
@@ -86,7 +87,9 @@ private:
 
     /** The entry of a row index, -1 for a page or an invalid index. */
     qsizetype entryOf(const QModelIndex& index) const;
-    bool entryHolds(qsizetype entry, const QString& text) const;
+    bool entryHolds(qsizetype entry, const CTextMatcher& matcher) const;
+    void prefetch(qsizetype entry) const;
+    void prefetchTexts(qsizetype entry) const;
 
     const CLogItem* m_root = nullptr;
     QList<const CLogItem*> m_pages;
