@@ -16,7 +16,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>

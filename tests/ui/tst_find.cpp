@@ -21,7 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 

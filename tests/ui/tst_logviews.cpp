@@ -7,12 +7,14 @@
 #include "twin/ctwintoolbox.h"
 #include "twin/ctwintoolboxheader.h"
 #include "ui/controls/ctextdisplaybutton.h"
+#include "ui/views/cfindstate.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemmodel.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewresizer.h"
 #include "ui/views/clogitemviewtable.h"
 #include "ui/views/csizebugstackedwidget.h"
+#include "ui/views/ctextfeeder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +23,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <memory>
@@ -529,7 +532,7 @@ private Q_SLOTS:
         view.show();
         view.updateView(true);
         QCOMPARE(view.currentIndex(), int(CLogView::ContentPage));
-        QTextEdit* edit = view.textEdit();
+        QPlainTextEdit* edit = view.textEdit();
         QCOMPARE(edit->objectName(), QStringLiteral("logDocumentContent"));
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->frameShape(), QFrame::NoFrame);
@@ -775,6 +778,96 @@ private Q_SLOTS:
         // A wider window: the value fits now, and the button goes.
         view.resize(2400, 400);
         QTRY_VERIFY(!table->hasButton(1));
+    }
+
+    void feederPieces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << QString() << 4;
+        QTest::newRow("one line") << QStringLiteral("abc") << 2;
+        QTest::newRow("lines") << QStringLiteral("one\ntwo\nthree\nfour") << 4;
+        QTest::newRow("ends with a line feed") << QStringLiteral("one\ntwo\n") << 1;
+        QTest::newRow("only line feeds") << QStringLiteral("\n\n\n") << 1;
+        QTest::newRow("a line longer than a piece") << QString(50, QLatin1Char('x')) + "\nend" << 8;
+    }
+
+    void feederPieces()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        CTextFeeder feeder;
+        feeder.reset(text);
+        QString joined;
+        int pieces = 0;
+        while (!feeder.atEnd()) {
+            const QStringView piece = feeder.next(size);
+            QVERIFY(!piece.isEmpty());
+            // Every piece after the first begins where a line ended.
+            if (pieces > 0)
+                QVERIFY(piece.startsWith(QLatin1Char('\n')));
+            joined += piece;
+            QCOMPARE(feeder.position(), joined.size());
+            QVERIFY(++pieces <= text.size() + 1);
+        }
+        QCOMPARE(joined, text);
+        QVERIFY(feeder.next(size).isEmpty());
+    }
+
+    void documentViewTakesALongTextInPieces()
+    {
+        QString text;
+        for (int line = 0; text.size() < 3 * 1024 * 1024; ++line)
+            text += QStringLiteral("2026-12-22 flash step %1 finished\n").arg(line);
+        text += QStringLiteral("the very last line");
+        CLogContent content(false, QStringLiteral("Updater"));
+        content.setDocument(new QString(text));
+        content.setValid(true);
+        CLogDocumentView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(400, 300);
+        view.show();
+        view.updateView(true);
+        // It shows at once with its beginning; the rest follows as the window goes on.
+        QCOMPARE(view.currentIndex(), int(CLogView::ContentPage));
+        QVERIFY(!view.isFullyLoaded());
+        QPlainTextEdit* edit = view.textEdit();
+        QVERIFY(edit->document()->characterCount() < text.size() / 2);
+        QVERIFY(edit->toPlainText().startsWith(QStringLiteral("2026-12-22 flash step 0 ")));
+        QVERIFY(darkPixels(view.grab().toImage(), edit->viewport()->geometry()) > 0);
+
+        // A search sees the whole text at once, and the box takes it as far as the entry found.
+        CFindState state;
+        QCOMPARE(state.setText(QStringLiteral("VERY LAST"), view), CFindState::Found);
+        QCOMPARE(state.current(), text.size() - 14);
+        QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("very last"));
+        QVERIFY(view.isFullyLoaded());
+        QCOMPARE(edit->toPlainText(), text);
+
+        // A rebuild starts over; left alone, the box gets all of the text.
+        content.setDocument(new QString(text.left(text.size() / 2)));
+        view.updateView(true);
+        QVERIFY(!view.isFullyLoaded());
+        QTRY_VERIFY(view.isFullyLoaded());
+        QCOMPARE(edit->toPlainText(), text.left(text.size() / 2));
+        QCOMPARE(view.findEntryCount(), text.size() / 2 + 1);
+
+        // Keys may need the whole text: it is there first.
+        view.updateView(true);
+        QVERIFY(!view.isFullyLoaded());
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(view.isFullyLoaded());
+    }
+
+    void documentShowsMarkupAsText()
+    {
+        CLogContent content(false, QStringLiteral("Updater"));
+        content.setDocument(new QString(QStringLiteral("<b>bold?</b> &amp; <br>next")));
+        content.setValid(true);
+        CLogDocumentView view(nullptr);
+        view.setLogContent(&content);
+        view.updateView(true);
+        QCOMPARE(view.textEdit()->toPlainText(), QStringLiteral("<b>bold?</b> &amp; <br>next"));
     }
 
     void sizeBugStackedWidget()
