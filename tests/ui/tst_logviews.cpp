@@ -3,6 +3,7 @@
 #include "log/clogitem.h"
 #include "log/logstatus.h"
 #include "tests/support/twin/picturecheck.h"
+#include "tests/support/twin/programfonts.h"
 #include "twin/ctwinstyle.h"
 #include "twin/ctwintoolbox.h"
 #include "twin/ctwintoolboxheader.h"
@@ -102,6 +103,8 @@ class TestLogViews : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // The rows are measured and read: with the program's own faces.
+        useProgramFonts();
         QApplication::setStyle(new CTwinStyle);
         qApp->setStyleSheet(applicationStyleSheet());
     }
@@ -741,7 +744,7 @@ private Q_SLOTS:
     void cutTextsHaveToolTipsAndTheButton()
     {
         const QString longName = QStringLiteral("HOMEDRIVE drive type of the home folder");
-        const QString longValue = QStringLiteral("Daylight saving adjustment ").repeated(12);
+        const QString longValue = QStringLiteral("Daylight saving adjustment ").repeated(6);
         CLogContent content(true, QStringLiteral("PC"));
         content.addItem({QStringLiteral("S")}, new CLogItem(longName, QStringLiteral("3")));
         content.addItem({QStringLiteral("S")}, new CLogItem(QStringLiteral("Zone"), longValue));
