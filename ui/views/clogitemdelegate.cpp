@@ -17,6 +17,7 @@ namespace {
 // A tool tip shows this much of a long value; the "..." button shows it all.
 constexpr qsizetype ToolTipLines = 20;
 constexpr qsizetype ToolTipLength = 2000;
+constexpr qsizetype ToolTipRun = 80;
 
 const QString Ellipsis = QStringLiteral("...");
 
@@ -25,7 +26,8 @@ QString shortened(const QString& text, const QFontMetrics& metrics, int width)
     return elideText(TextPair(text, Ellipsis), metrics, width);
 }
 
-/** \a text as a tool tip shows it: as plain text, at most a screenful of it. */
+/** \a text as a tool tip shows it: as plain text, at most a screenful of it, no wider than
+ *  the screen. */
 QString toolTipText(QString text)
 {
     bool cut = false;
@@ -45,8 +47,21 @@ QString toolTipText(QString text)
     }
     if (cut)
         text += QLatin1Char('\n') + Ellipsis;
+    // A tool tip wraps only between words: a long run without blanks (a path, a key) is
+    // broken where it would otherwise run off the screen.
+    QString wrapped;
+    wrapped.reserve(text.size() + text.size() / ToolTipRun);
+    qsizetype run = 0;
+    for (const QChar c : std::as_const(text)) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > ToolTipRun) {
+            wrapped += QLatin1Char('\n');
+            run = 1;
+        }
+        wrapped += c;
+    }
     // Markup in a value is text; the tool tip would otherwise read it as rich text.
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    return Qt::convertFromPlainText(wrapped, Qt::WhiteSpaceNormal);
 }
 
 } // namespace
