@@ -275,7 +275,10 @@ void CTwinToolBox::ensureVisible(int index)
     if (index < 0 || index >= m_pages.size())
         return;
     const qint64 top = columnTop(index);
-    const qint64 bottom = top + m_headerHeight + (index == m_currentIndex ? m_pageHeight : 0);
+    qint64 bottom = top + m_headerHeight;
+    // An open page shows with the next header below it, where the user goes on.
+    if (index == m_currentIndex)
+        bottom += m_pageHeight + (index + 1 < m_pages.size() ? m_headerHeight : 0);
     qint64 offset = m_offset;
     if (bottom > offset + height())
         offset = bottom - height();

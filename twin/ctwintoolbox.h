@@ -53,7 +53,8 @@ public:
     QWidget* sharedPage() const { return m_sharedPage; }
     /** The scroll bar of the column of headers; shown only while they do not fit. */
     QScrollBar* headerScrollBar() const { return m_scrollBar; }
-    /** Scrolls the column so that header \a index (and its page, when open) is in sight. */
+    /** Scrolls the column so that header \a index (and its page, when open, with the next
+     *  header below it) is in sight; the header itself wins where they do not fit. */
     void ensureVisible(int index);
 
     QSize sizeHint() const override;
