@@ -12,6 +12,8 @@
 #include <QReadWriteLock>
 #include <QXmlStreamReader>
 
+#include <cstring>
+
 namespace {
 
 constexpr int StepCount = 12;
@@ -42,6 +44,19 @@ QString knownName(QStringView name)
             return *known;
     }
     return name.toString();
+}
+
+/** The "&" bytes of \a data (references are rare: memchr finds them fast). */
+qsizetype ampersands(QByteArrayView data)
+{
+    qsizetype count = 0;
+    const char* at = data.data();
+    const char* const end = at + data.size();
+    while (const void* found = std::memchr(at, '&', size_t(end - at))) {
+        ++count;
+        at = static_cast<const char*>(found) + 1;
+    }
+    return count;
 }
 
 QString qualifiedName(const QXmlStreamReader& reader, const QString& localName)
@@ -132,7 +147,7 @@ bool CMcLogSource::CMcLogXmlHandler::pump(bool last)
             return refuse(m_scanner->errorString());
         // Counted before the reader sees them, so that no reference expands beyond the
         // budget before it is refused.
-        m_references += m_pending.count('&');
+        m_references += ampersands(m_pending);
         if (!XmlEntityBudget::referencesFit(m_references, m_longestExpansion, m_size))
             return refuse(QStringLiteral("entities that expand beyond %1 characters")
                               .arg(qMax<qint64>(XmlEntityBudget::MinimumBudget, m_size)));

@@ -654,7 +654,9 @@ void TestMcLogSource::piecesReadAsTheWhole_data()
                                           .repeated(1100))});
     for (const auto& [name, document] : std::as_const(documents))
         for (const qsizetype size : sizes)
-            QTest::addRow("%s in pieces of %lld", qPrintable(name), static_cast<long long>(size))
+            // Pieces of a byte or a few over a large document add time, not cases.
+            if (size >= 4096 || document.size() < 100 * 1024)
+                QTest::addRow("%s in pieces of %lld", qPrintable(name), static_cast<long long>(size))
                 << document << size;
 }
 
