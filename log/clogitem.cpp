@@ -1,6 +1,8 @@
 #include "log/clogitem.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -54,20 +56,22 @@ QList<CLogItem*> CLogItem::children() const
 
 QString CLogItem::value() const
 {
-    return m_latin1Value.isNull() ? m_value : QString::fromLatin1(m_latin1Value);
+    if (m_valueSize == 0)
+        return m_nullValue ? QString() : QString(QLatin1String(""));
+    return m_latin1 ? QString(latin1Value()) : utf16Value().toString();
 }
 
 QString CLogItem::firstValueLine(qsizetype maxLength, bool* cut) const
 {
-    const bool latin1 = !m_latin1Value.isNull();
-    const qsizetype size = latin1 ? m_latin1Value.size() : m_value.size();
-    qsizetype end = latin1 ? m_latin1Value.indexOf('\n') : m_value.indexOf(QLatin1Char('\n'));
+    const qsizetype size = qsizetype(m_valueSize);
+    qsizetype end = m_latin1 ? latin1Value().indexOf(QLatin1Char('\n'))
+                             : utf16Value().indexOf(QLatin1Char('\n'));
     if (end < 0)
         end = size;
     const qsizetype length = qMin(end, qMax<qsizetype>(maxLength, 0));
     if (cut)
         *cut = length < size;
-    return latin1 ? QString::fromLatin1(m_latin1Value.constData(), length) : m_value.left(length);
+    return m_latin1 ? QString(latin1Value().left(length)) : utf16Value().left(length).toString();
 }
 
 void CLogItem::setValue(const QString& value)
@@ -79,18 +83,30 @@ void CLogItem::setValue(const QString& value)
 void CLogItem::clearValue()
 {
     m_hasValue = false;
-    m_value.clear();
-    m_latin1Value.clear();
+    m_valueData.reset();
+    m_valueSize = 0;
+    m_latin1 = false;
+    m_nullValue = true;
 }
 
 void CLogItem::storeValue(const QString& value)
 {
-    if (value.size() >= Latin1Threshold && fitsLatin1(value)) {
-        m_latin1Value = value.toLatin1();
-        m_value.clear();
+    // Values come from logs of at most a few dozen megabytes; a larger one keeps its start.
+    const qsizetype size = qMin<qsizetype>(value.size(), std::numeric_limits<quint32>::max());
+    m_latin1 = size >= Latin1Threshold && fitsLatin1(value);
+    m_valueSize = quint32(size);
+    m_nullValue = value.isNull();
+    if (size == 0) {
+        m_valueData.reset();
+        return;
+    }
+    if (m_latin1) {
+        m_valueData.reset(new char[size_t(size)]);
+        for (qsizetype i = 0; i < size; ++i)
+            m_valueData[i] = char(value.at(i).unicode());
     } else {
-        m_value = value;
-        m_latin1Value.clear();
+        m_valueData.reset(new char[size_t(size) * sizeof(char16_t)]);
+        std::memcpy(m_valueData.get(), value.utf16(), size_t(size) * sizeof(char16_t));
     }
 }
 
