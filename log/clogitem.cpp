@@ -10,12 +10,6 @@ namespace {
 constexpr qsizetype IndexThreshold = 16;
 // Shorter values are not worth the conversion.
 constexpr qsizetype Latin1Threshold = 32;
-
-bool fitsLatin1(const QString& text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
-}
-
 } // namespace
 
 CLogItem::CLogItem() = default;
@@ -93,21 +87,28 @@ void CLogItem::storeValue(const QString& value)
 {
     // Values come from logs of at most a few dozen megabytes; a larger one keeps its start.
     const qsizetype size = qMin<qsizetype>(value.size(), std::numeric_limits<quint32>::max());
-    m_latin1 = size >= Latin1Threshold && fitsLatin1(value);
     m_valueSize = quint32(size);
     m_nullValue = value.isNull();
+    m_latin1 = false;
     if (size == 0) {
         m_valueData.reset();
         return;
     }
-    if (m_latin1) {
-        m_valueData.reset(new char[size_t(size)]);
-        for (qsizetype i = 0; i < size; ++i)
-            m_valueData[i] = char(value.at(i).unicode());
-    } else {
-        m_valueData.reset(new char[size_t(size) * sizeof(char16_t)]);
-        std::memcpy(m_valueData.get(), value.utf16(), size_t(size) * sizeof(char16_t));
+    const auto* characters = reinterpret_cast<const char16_t*>(value.utf16());
+    if (size >= Latin1Threshold) {
+        // Narrowed as it is checked: one pass for the usual value.
+        std::unique_ptr<char[]> bytes(new char[size_t(size)]);
+        qsizetype i = 0;
+        for (; i < size && characters[i] < 0x100; ++i)
+            bytes[i] = char(characters[i]);
+        if (i == size) {
+            m_valueData = std::move(bytes);
+            m_latin1 = true;
+            return;
+        }
     }
+    m_valueData.reset(new char[size_t(size) * sizeof(char16_t)]);
+    std::memcpy(m_valueData.get(), characters, size_t(size) * sizeof(char16_t));
 }
 
 void CLogItem::appendChild(CLogItem* child)
