@@ -26,7 +26,7 @@ packages=(
     fonts-liberation
     xvfb xauth xdotool
     xdg-utils
-    dbus-daemon
+    dbus-daemon dbus-bin at-spi2-core
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )

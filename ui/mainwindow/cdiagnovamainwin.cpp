@@ -60,6 +60,8 @@ namespace {
 
 // The settings key of File > Hide personal details in reports.
 const char* const hidePersonalDetailsKey = "hidePersonalDetails";
+// The steps of the printing progress bar.
+constexpr int PrintProgressSteps = 100;
 
 /** A label that shows \a path scaled over its whole area, on the bars' dark colour. */
 QLabel* createBar(QWidget* parent, const QString& path, QSizePolicy::Policy horizontal,
@@ -537,8 +539,13 @@ void CDiagnovaMainWin::setWorking(bool working)
         contentWidget()->setEnabled(false);
     } else {
         contentWidget()->setEnabled(true);
-        if (m_focusBeforeWork && m_focusBeforeWork->isEnabled())
+        // An empty view cannot hold the keys it was given at the start; the first run that
+        // ends hands them to the view shown.
+        if (m_keysToView)
+            m_viewStack->currentWidget()->setFocus(Qt::OtherFocusReason);
+        else if (m_focusBeforeWork && m_focusBeforeWork->isEnabled())
             m_focusBeforeWork->setFocus(Qt::OtherFocusReason);
+        m_keysToView = false;
     }
     for (QAction* action : {m_refreshAction, m_exportAction, m_exportAsAction, m_mailAction,
                             m_printAction, m_previewAction, m_deviceMenu->menuAction()})
@@ -660,6 +667,10 @@ void CDiagnovaMainWin::refreshLogs()
 
 void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
 {
+    if (m_printing) {
+        m_refreshAfterPrinting = true;
+        return;
+    }
     // A refresh asked for from the events a running one processes would read the views and
     // enable export half-way; the connector's lock keeps the selection as it is, so the
     // running refresh is the one asked for.
@@ -708,6 +719,14 @@ void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
         m_processor->abortRetrieval();
     });
     progress.show();
+    // The worker rewrites the logs while it runs, and an item view's rows point into them: the
+    // views show their blank page until the run has ended, so that no repaint reads them.
+    for (CLogView* view : {static_cast<CLogView*>(m_mcView), static_cast<CLogView*>(m_pcView),
+                           static_cast<CLogView*>(m_updexView)}) {
+        view->statusTitleLabel()->hide();
+        view->statusDescriptionLabel()->hide();
+        view->setCurrentIndex(CLogView::StatusPage);
+    }
 
     m_processor->retrieve();
 
@@ -904,20 +923,42 @@ void CDiagnovaMainWin::printLogs()
     CPlatformLook::apply(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_printer->print()) {
+
+    // A large log takes a while: the bar shows how far the job is, and Cancel stops it.
+    CProgressDialog progress(this, CTwinDialog::ButtonCancel);
+    progress.setActionTitle(tr("Printing..."));
+    progress.setMaxProgress(PrintProgressSteps);
+    progress.centerWindow();
+    bool cancelled = false;
+    connect(&progress, &CTwinDialog::rejected, &progress, [&cancelled] { cancelled = true; });
+    progress.show();
+    // The logs must not change under the job: a refresh asked for meanwhile waits for its end.
+    m_printing = true;
+    const CLogPrinter::Result result = m_printer->print([&](qint64 done, qint64 total) {
+        progress.setProgress(total > 0 ? int(done * PrintProgressSteps / total) : 0);
+        QCoreApplication::processEvents();
+        return !cancelled;
+    });
+    m_printing = false;
+    progress.hide();
+    if (result == CLogPrinter::Result::Failed) {
         showMessage(tr("The document could not be printed. Please make sure that the printer is "
                        "properly connected."));
-        return;
+    } else if (result == CLogPrinter::Result::Printed) {
+        // A file written instead of paper must not go unnoticed.
+        const QString pdf = m_printer->outputFileName();
+        if (m_printer->outputFormat() == QPrinter::PdfFormat && !pdf.isEmpty())
+            showMessage(tr("The document was saved as the PDF file %1.")
+                            .arg(QStringLiteral("<b>") +
+                                 QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath())
+                                     .toHtmlEscaped() +
+                                 QStringLiteral("</b>")),
+                        400);
     }
-    // A file written instead of paper must not go unnoticed.
-    const QString pdf = m_printer->outputFileName();
-    if (m_printer->outputFormat() == QPrinter::PdfFormat && !pdf.isEmpty())
-        showMessage(tr("The document was saved as the PDF file %1.")
-                        .arg(QStringLiteral("<b>") +
-                             QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath())
-                                 .toHtmlEscaped() +
-                             QStringLiteral("</b>")),
-                    400);
+    if (m_refreshAfterPrinting) {
+        m_refreshAfterPrinting = false;
+        refreshLogs();
+    }
 }
 
 void CDiagnovaMainWin::installSisPackage()

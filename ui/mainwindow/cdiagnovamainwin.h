@@ -213,4 +213,9 @@ private:
     // Closing was asked for while a run went on: the run was told to stop.
     bool m_closeRequested = false;
     QPointer<QWidget> m_focusBeforeWork;
+    // The keys have not yet been handed to the view after the window opened.
+    bool m_keysToView = true;
+    // While a print job runs, and whether a refresh was asked for meanwhile.
+    bool m_printing = false;
+    bool m_refreshAfterPrinting = false;
 };

@@ -2,6 +2,8 @@
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/export/clogprinter.h"
 #include "log/processor/clogprocessor.h"
 #include "log/sources/mobile/cmclogsource.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
@@ -42,6 +44,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -49,6 +53,13 @@
 #include <QTimer>
 
 namespace {
+
+/** Whether the keys are in \a view: on it or on the part it hands them to. */
+bool hasKeys(const QWidget* view)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == view || view->isAncestorOf(focus));
+}
 
 const QString demoSerial = QStringLiteral("356938035643809");
 
@@ -98,6 +109,7 @@ public:
     }
 
     CDiagnovaMainWin* window() const { return m_window.get(); }
+    CLogObjectGraph* logs() const { return m_logs.get(); }
     QString faultsPath() const { return m_home.path() + QStringLiteral("/faults.conf"); }
     /** Makes the substitute play \a faults ("CONAReadFile = stall 60000") from now on. */
     bool setFaults(const QByteArray& faults) const
@@ -340,8 +352,8 @@ private Q_SLOTS:
         QCOMPARE(view->toolBox()->currentIndex(), 0);
         QTest::keyClicks(bar->field(), QStringLiteral("maps"));
         QCOMPARE(view->toolBox()->currentIndex(), 2);
-        QVERIFY(view->markedTable());
-        QCOMPARE(view->markedTable()->rowName(view->markedRow()), QStringLiteral("Maps"));
+        QCOMPARE(view->markedPage(), 2);
+        QCOMPARE(view->table()->rowName(view->markedRow()), QStringLiteral("Maps"));
         QTest::keyClick(window, Qt::Key_F3);
         QCOMPARE(bar->statusLabel()->text(), QStringLiteral("Continued from the start"));
         QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier);
@@ -350,7 +362,8 @@ private Q_SLOTS:
         // Escape hands the keys back to the view: Ctrl+C copies the row found.
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QVERIFY(bar->isHidden());
-        QCOMPARE(QApplication::focusWidget(), view);
+        // The view hands its focus on to its rows.
+        QCOMPARE(QApplication::focusWidget(), view->table());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Maps: 2.4"));
 
@@ -409,7 +422,7 @@ private Q_SLOTS:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         // The keys start in the view, not on a button.
-        QCOMPARE(QApplication::focusWidget(), window->mcView());
+        QVERIFY(hasKeys(window->mcView()));
 
         // F5: the prompt has the keys on its OK, so Return refreshes.
         bool prompted = false;
@@ -424,7 +437,7 @@ private Q_SLOTS:
         // Back in the window (a desktop activates it again), the keys are where they were.
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QCOMPARE(QApplication::focusWidget(), window->mcView());
+        QVERIFY(hasKeys(window->mcView()));
 
         // Ctrl+S exports; Return closes the message about it.
         QString saved;
@@ -444,9 +457,9 @@ private Q_SLOTS:
         press(Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(QApplication::focusWidget(), window->findBar()->field());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("maps"));
-        QVERIFY(window->mcView()->markedTable());
+        QVERIFY(window->mcView()->markedPage() >= 0);
         press(Qt::Key_Escape);
-        QCOMPARE(QApplication::focusWidget(), window->mcView());
+        QVERIFY(hasKeys(window->mcView()));
 
         // Ctrl+2 and Ctrl+3 show the other views, Ctrl+1 the phone's again.
         press(Qt::Key_2, Qt::ControlModifier);
@@ -529,6 +542,10 @@ private Q_SLOTS:
                 QVERIFY(!window->contentWidget()->isEnabled());
                 QVERIFY(!window->exportAction()->isEnabled());
                 QVERIFY(!window->dragExportObject()->isDragEnabled());
+                // The rows, which point into the logs the worker rewrites, are not shown.
+                QCOMPARE(window->mcView()->currentIndex(), int(CLogView::StatusPage));
+                QCOMPARE(window->pcView()->currentIndex(), int(CLogView::StatusPage));
+                QCOMPARE(window->updexView()->currentIndex(), int(CLogView::StatusPage));
                 QReadWriteLock* lock = nullptr;
                 const CSyncoraDeviceSelection current = fixture.connector()->currentSelection(&lock);
                 lock->unlock();
@@ -552,6 +569,7 @@ private Q_SLOTS:
         QVERIFY(!window->isBusy());
         QVERIFY(fixture.mcContent()->isValid());
         QVERIFY(window->mcView()->statusTitleLabel()->isHidden());
+        QCOMPARE(window->mcView()->currentIndex(), int(CLogView::ContentPage));
         QVERIFY(window->exportAction()->isEnabled());
         QVERIFY(window->dragExportObject()->isDragEnabled());
         QVERIFY(window->contentWidget()->isEnabled());
@@ -797,6 +815,80 @@ private Q_SLOTS:
         QCOMPARE(fixture.window()->updexView()->statusTitleLabel()->text(),
                  QStringLiteral("Updex log not present"));
         QVERIFY(answerer.texts().isEmpty());
+    }
+
+    void printingShowsProgressAndCancels()
+    {
+        CWindowFixture fixture(false);
+        CDialogAnswerer answerer;
+        CDiagnovaMainWin* window = fixture.window();
+        // A large phone log, whose printing takes a while.
+        CLogContent* mc = fixture.mcContent();
+        mc->clear();
+        for (int i = 0; i < 20000; ++i)
+            mc->addItem({QStringLiteral("Block %1").arg(i / 500)},
+                        new CLogItem(QStringLiteral("Item %1").arg(i), QStringLiteral("value")));
+        mc->setValid(true);
+        CLogPrinter printer;
+        printer.addSource(fixture.logs()->mcSource());
+        printer.addSource(fixture.logs()->pcSource());
+        printer.addSource(fixture.logs()->updexSource());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("logs.pdf"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older printout") > 0);
+        old.close();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        window->setLogPrinter(&printer);
+        window->resize(800, 600);
+        window->show();
+
+        // The print dialog is accepted as it is; once the bar has moved, a refresh is asked for
+        // (as a phone plugged in meanwhile would), then Cancel is clicked.
+        QList<int> values;
+        bool refreshAsked = false;
+        bool cancelled = false;
+        bool logKeptWhilePrinting = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+                return;
+            }
+            auto* progress = window->findChild<CProgressDialog*>();
+            if (!progress || !progress->isVisible() || cancelled)
+                return;
+            values << progress->progressBar()->value();
+            if (progress->progressBar()->value() > 0 && !refreshAsked) {
+                refreshAsked = true;
+                window->refreshLogs();
+                // Had the refresh run now, the phone log being printed would be gone.
+                logKeptWhilePrinting = fixture.mcContent()->isValid() &&
+                                       fixture.mcContent()->rootItem()->childCount() == 40;
+            } else if (refreshAsked && progress->cancelButton()) {
+                progress->cancelButton()->click();
+                cancelled = true;
+            }
+        });
+        driver.start(10);
+        window->printLogs();
+        driver.stop();
+
+        QVERIFY(cancelled);
+        QVERIFY(logKeptWhilePrinting);
+        QVERIFY(!values.isEmpty());
+        QVERIFY(values.last() < 100);
+        // The older printout stands as it was, and nothing else was left beside it.
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older printout"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("logs.pdf")});
+        QVERIFY(answerer.texts().isEmpty());
+        // The refresh asked for during the job runs after it: the phone log is read again.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<CProgressDialog*>(), 10000);
+        QCOMPARE(fixture.mcContent()->statusTitle(), QStringLiteral("Mobile device not connected"));
+        QVERIFY(!fixture.mcContent()->isValid());
     }
 };
 
