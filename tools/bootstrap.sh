@@ -25,7 +25,7 @@ packages=(
     libimobiledevice-dev libplist-dev libusbmuxd-dev umockdev
     fonts-liberation
     xvfb xauth xdotool
-    dbus-daemon
+    dbus-daemon dbus-bin at-spi2-core
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )
