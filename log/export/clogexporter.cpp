@@ -62,8 +62,8 @@ void CLogExporter::writeLogBlock(CLogExportHandler& handler, QTextStream& stream
     auto shown = [masker](const QString& text) { return masker ? masker->mask(text) : text; };
     const QString name = shown(content.name());
     handler.beginLog(stream, name);
-    handler.writeLogState(stream, {content.isValid(), content.isEmpty(), content.isDocument(),
-                                   content.statusCode()});
+    handler.writeLogState(
+        stream, {content.isValid(), content.isEmpty(), content.isDocument(), content.statusCode()});
     if (content.isValid()) {
         if (content.isDocument()) {
             if (content.document())
@@ -78,8 +78,8 @@ void CLogExporter::writeLogBlock(CLogExportHandler& handler, QTextStream& stream
     handler.endLog(stream, name);
 }
 
-void CLogExporter::exportTree(CLogExportHandler& handler, QTextStream& stream,
-                              const CLogItem* root, CPersonalDetailsMasker* masker)
+void CLogExporter::exportTree(CLogExportHandler& handler, QTextStream& stream, const CLogItem* root,
+                              CPersonalDetailsMasker* masker)
 {
     // An explicit stack instead of recursion: a tree may be deeper than the call stack.
     struct Frame

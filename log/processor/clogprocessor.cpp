@@ -208,9 +208,8 @@ bool CLogProcessor::writeReport(QTextStream& stream, const CReportFormat& format
 bool CLogProcessor::exportReport(const QDir& directory, const QString& fileName,
                                  const CReportFormat& format)
 {
-    return writeFile(directory, fileName, [this, &format](QTextStream& stream) {
-        return writeReport(stream, format);
-    });
+    return writeFile(directory, fileName,
+                     [this, &format](QTextStream& stream) { return writeReport(stream, format); });
 }
 
 bool CLogProcessor::writeFile(const QDir& directory, const QString& fileName,

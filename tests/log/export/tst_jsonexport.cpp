@@ -39,17 +39,6 @@ QByteArray jsonReport(CLogExporter& exporter, bool* ok = nullptr)
     return report(exporter, handler, ok);
 }
 
-/** The report with "(time)" and "(version)" for the export time and the program's version. */
-QByteArray withFixedTimeAndVersion(const QByteArray& json)
-{
-    static const QRegularExpression field(
-        QStringLiteral("^  \"(exported|version)\": \"[^\"]*\",$"),
-        QRegularExpression::MultilineOption);
-    QString text = QString::fromUtf8(json);
-    text.replace(field, QStringLiteral("  \"\\1\": \"(\\1)\","));
-    return text.toUtf8();
-}
-
 QJsonObject parsed(const QByteArray& json)
 {
     QJsonParseError error;
@@ -145,18 +134,17 @@ private Q_SLOTS:
         bool ok = false;
         const QByteArray actual = jsonReport(exporter, &ok);
         QVERIFY(ok);
-        const QByteArray expected =
-            readFile(CTestDataDir::sourcePath(QStringLiteral("export/report.json")));
+        const QByteArray expected = JsonReport::expectedReport();
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(withFixedTimeAndVersion(actual), expected);
+        QCOMPARE(JsonReport::withFixedTimeAndVersion(actual), expected);
         QCOMPARE(parsed(actual).value(QLatin1String("version")).toString(),
                  QStringLiteral(DIAGNOVA_VERSION));
 
         // A second report through the same handler is complete and the same.
         CJsonLogExportHandler handler;
         const QByteArray first = report(exporter, handler);
-        QCOMPARE(withFixedTimeAndVersion(report(exporter, handler)),
-                 withFixedTimeAndVersion(first));
+        QCOMPARE(JsonReport::withFixedTimeAndVersion(report(exporter, handler)),
+                 JsonReport::withFixedTimeAndVersion(first));
     }
 
     void sampleHoldsWhatTheTextReportHolds()
@@ -204,12 +192,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
 
         // Each a change of the committed sample that a reader could not rely on.
-        QTest::newRow("no logs") << ",\n  \"logs\": [" << ",\n  \"lugs\": [";
-        QTest::newRow("another version") << "\"formatVersion\": 1" << "\"formatVersion\": 2";
-        QTest::newRow("a time without its offset")
-            << "\"exported\": \"(exported)\"" << "\"exported\": \"2007-05-14T09:30:12\"";
-        QTest::newRow("an invalid log without status")
-            << "\"status\": {\"code\": 1" << "\"state\": {\"code\": 1";
+        QTest::newRow("no logs") << ",\n  \"logs\": ["
+                                 << ",\n  \"lugs\": [";
+        QTest::newRow("another version") << "\"formatVersion\": 1"
+                                         << "\"formatVersion\": 2";
+        QTest::newRow("a time without its offset") << "\"exported\": \"(exported)\""
+                                                   << "\"exported\": \"2007-05-14T09:30:12\"";
+        QTest::newRow("an invalid log without status") << "\"status\": {\"code\": 1"
+                                                       << "\"state\": {\"code\": 1";
         QTest::newRow("a valid log with a status")
             << "\"valid\": true,\n      \"empty\": false,\n      \"items\": ["
             << "\"valid\": true,\n      \"empty\": false,\n      \"status\": {\"code\": 0, "
@@ -223,7 +213,8 @@ private Q_SLOTS:
             << "{\"name\": \"Windows version\"}";
         QTest::newRow("a number for a value") << "\"value\": \"Service Pack 2\""
                                               << "\"value\": 2";
-        QTest::newRow("an unknown kind") << "\"kind\": \"document\"" << "\"kind\": \"text\"";
+        QTest::newRow("an unknown kind") << "\"kind\": \"document\""
+                                         << "\"kind\": \"text\"";
     }
 
     void schemaRefusesWhatIsNoReport()
@@ -231,8 +222,7 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
 
-        QString sample = QString::fromUtf8(
-            readFile(CTestDataDir::sourcePath(QStringLiteral("export/report.json"))));
+        QString sample = QString::fromUtf8(JsonReport::expectedReport());
         sample.replace(QStringLiteral("\"(exported)\""),
                        QStringLiteral("\"2007-05-14T09:30:12+02:00\""));
         QVERIFY(JsonReport::checkAgainstSchema(sample.toUtf8()).errors.isEmpty());
@@ -254,46 +244,37 @@ private Q_SLOTS:
 
         // The log's object, without its name.
         QTest::newRow("never filled")
-            << 0
-            << QByteArray(R"({"kind": "items", "valid": false, "empty": true,
+            << 0 << QByteArray(R"({"kind": "items", "valid": false, "empty": true,
                 "status": {"code": 0, "title": "", "description": ""}})");
         QTest::newRow("status with its code")
-            << 1
-            << QByteArray(R"({"kind": "items", "valid": false, "empty": false,
+            << 1 << QByteArray(R"({"kind": "items", "valid": false, "empty": false,
                 "status": {"code": 3, "title": "Updex log not present",
                            "description": "Updex has not been run on this computer."}})");
         QTest::newRow("valid tree without root")
             << 2 << QByteArray(R"({"kind": "items", "valid": true, "empty": true, "items": []})");
         QTest::newRow("multi-line value in a section")
-            << 3
-            << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
+            << 3 << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
                 "items": [{"name": "S", "items": [{"name": "Key", "value": "a\nb"}]}]})");
         QTest::newRow("empty sections are not written")
-            << 4
-            << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
+            << 4 << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
                 "items": [{"name": "T", "items": [{"name": "X", "value": "1"}]}]})");
         QTest::newRow("item with children, then its section")
-            << 5
-            << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
+            << 5 << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
                 "items": [{"name": "S", "items": [{"name": "X", "value": "1"},
                                                   {"name": "X", "items": [
                                                       {"name": "Y", "value": "2"}]}]}]})");
         QTest::newRow("stale payload of an invalid content")
-            << 6
-            << QByteArray(R"({"kind": "items", "valid": false, "empty": false,
+            << 6 << QByteArray(R"({"kind": "items", "valid": false, "empty": false,
                 "status": {"code": 2, "title": "Log retrieval aborted",
                            "description": "Try to refresh the information."}})");
         QTest::newRow("document unchanged")
-            << 7
-            << QByteArray(R"({"kind": "document", "valid": true, "empty": false,
+            << 7 << QByteArray(R"({"kind": "document", "valid": true, "empty": false,
                 "document": "a\n  b <i>c</i>\n"})");
         QTest::newRow("valid document without text")
-            << 8
-            << QByteArray(R"({"kind": "document", "valid": true, "empty": true,
+            << 8 << QByteArray(R"({"kind": "document", "valid": true, "empty": true,
                 "document": ""})");
         QTest::newRow("section of empty sections")
-            << 9
-            << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
+            << 9 << QByteArray(R"({"kind": "items", "valid": true, "empty": false,
                 "items": [{"name": "A", "items": []}]})");
         QTest::newRow("status markup removed as in the text report")
             << 10
@@ -351,7 +332,8 @@ private Q_SLOTS:
             QTest::addRow("surrogate pair at %lld", static_cast<long long>(boundary))
                 << QString(boundary - 1, QLatin1Char('a')) + pair + QStringLiteral("tail");
         QTest::newRow("a large log of lines")
-            << QString(QString(100, QLatin1Char('x')) + QStringLiteral("\r\n\t\"")).repeated(200000);
+            << QString(QString(100, QLatin1Char('x')) + QStringLiteral("\r\n\t\""))
+                   .repeated(200000);
     }
 
     void textsKeepEveryCharacter()
@@ -393,8 +375,8 @@ private Q_SLOTS:
 
     void loneSurrogatesStillMakeValidJson()
     {
-        const QString broken = QStringLiteral("a") + QChar(char16_t(0xd800)) +
-                               QStringLiteral("b") + QChar(char16_t(0xdc00));
+        const QString broken = QStringLiteral("a") + QChar(char16_t(0xd800)) + QStringLiteral("b") +
+                               QChar(char16_t(0xdc00));
         CFixedLogSource source(QStringLiteral("Log"), true);
         source.content()->addItem({}, new CLogItem(QStringLiteral("K"), broken));
         source.content()->setValid(true);
@@ -443,8 +425,10 @@ private Q_SLOTS:
         QVERIFY(json.endsWith("]}\n      ]\n    }\n  ]\n}\n"));
         // Each level indents by two blanks, as in the text report, but only so far: the report
         // grows with the entries, not with the square of the depth.
-        QVERIFY(json.contains(QByteArray("\n" + QByteArray(8 + 2 * 3, ' ') + "{\"name\": \"s\", ")));
-        QVERIFY(json.contains(QByteArray("\n" + QByteArray(8 + 2 * 64, ' ') + "{\"name\": \"last\"")));
+        QVERIFY(
+            json.contains(QByteArray("\n" + QByteArray(8 + 2 * 3, ' ') + "{\"name\": \"s\", ")));
+        QVERIFY(
+            json.contains(QByteArray("\n" + QByteArray(8 + 2 * 64, ' ') + "{\"name\": \"last\"")));
         QVERIFY(!json.contains(QByteArray(8 + 2 * 64 + 1, ' ')));
         // Per level, a line that opens the section and one that closes it.
         QVERIFY(json.size() < qsizetype(depth) * (2 * (8 + 2 * 64) + 40));
@@ -476,7 +460,7 @@ private Q_SLOTS:
         CLogExporter exporter;
         exporter.addSource(&fixture.pcLog);
         CJsonLogExportHandler fresh;
-        const QByteArray expected = withFixedTimeAndVersion(report(exporter, fresh));
+        const QByteArray expected = JsonReport::withFixedTimeAndVersion(report(exporter, fresh));
 
         CJsonLogExportHandler used;
         QString scrap;
@@ -486,15 +470,15 @@ private Q_SLOTS:
         used.writeLogState(stream, {true, false, false, 0});
         used.beginSection(stream, QStringLiteral("Left open"));
         used.writeItem(stream, QStringLiteral("K"), QStringLiteral("v"));
-        QCOMPARE(withFixedTimeAndVersion(report(exporter, used)), expected);
+        QCOMPARE(JsonReport::withFixedTimeAndVersion(report(exporter, used)), expected);
     }
 
     void hiddenDetailsAreHiddenAlike()
     {
         CFixedLogSource phone(QStringLiteral("Mobile device log"), true);
-        phone.content()->addItem({QStringLiteral("Device")},
-                                 new CLogItem(QStringLiteral("Serial number"),
-                                              QStringLiteral("356938035643809")));
+        phone.content()->addItem(
+            {QStringLiteral("Device")},
+            new CLogItem(QStringLiteral("Serial number"), QStringLiteral("356938035643809")));
         phone.content()->addItem(
             {QStringLiteral("Device")},
             new CLogItem(QStringLiteral("Note"), QStringLiteral("copied to ") + QDir::homePath() +

@@ -1,10 +1,14 @@
 #include "tests/support/log/jsonreport.h"
 
+#include "tests/support/testdatadir.h"
+
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -71,13 +75,28 @@ bool writeEntries(QString& out, const QJsonArray& top)
 
 namespace JsonReport {
 
+QByteArray withFixedTimeAndVersion(const QByteArray& json)
+{
+    static const QRegularExpression field(QStringLiteral("^  \"(exported|version)\": \"[^\"]*\",$"),
+                                          QRegularExpression::MultilineOption);
+    QString text = QString::fromUtf8(json);
+    text.replace(field, QStringLiteral("  \"\\1\": \"(\\1)\","));
+    return text.toUtf8();
+}
+
+QByteArray expectedReport()
+{
+    QFile file(CTestDataDir::sourcePath(QStringLiteral("export/report.json")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray asTextReport(const QByteArray& json, QString* error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (document.isNull()) {
-        *error = parseError.errorString() + QStringLiteral(" at ") +
-                 QString::number(parseError.offset);
+        *error =
+            parseError.errorString() + QStringLiteral(" at ") + QString::number(parseError.offset);
         return {};
     }
     const QJsonObject report = document.object();
@@ -91,8 +110,8 @@ QByteArray asTextReport(const QByteArray& json, QString* error)
         if (log.contains(QLatin1String("status"))) {
             const QJsonObject status = log.value(QLatin1String("status")).toObject();
             out += QStringLiteral("* Error: ") + status.value(QLatin1String("title")).toString() +
-                   QStringLiteral("\n* ") +
-                   status.value(QLatin1String("description")).toString() + QLatin1Char('\n');
+                   QStringLiteral("\n* ") + status.value(QLatin1String("description")).toString() +
+                   QLatin1Char('\n');
         } else if (log.contains(QLatin1String("document"))) {
             out += log.value(QLatin1String("document")).toString() + QLatin1Char('\n');
         } else if (!writeEntries(out, log.value(QLatin1String("items")).toArray())) {

@@ -6,6 +6,13 @@
 /** Helpers for tests of the JSON report. */
 namespace JsonReport {
 
+/** \a json with "(exported)" and "(version)" for the export time and the program's version, as
+ *  the committed sample tests/data/export/report.json has them. */
+QByteArray withFixedTimeAndVersion(const QByteArray& json);
+
+/** The committed sample: the JSON report of CReportFixture's logs. */
+QByteArray expectedReport();
+
 /** The plain-text report that holds what the JSON report \a json holds, as the text handler
  *  writes it, with "(time)" for the export time (as withFixedTimeStamp() writes it); empty,
  *  with \a error set, when \a json is not a report. Walks the sections without recursion. */
