@@ -26,7 +26,7 @@ packages=(
     fonts-liberation
     xvfb xauth xdotool
     dbus-daemon
-    poppler-utils
+    poppler-utils python3-jsonschema
     desktop-file-utils appstream dpkg-dev lintian
 )
 

@@ -177,8 +177,9 @@ private Q_SLOTS:
             exporter.addSource(sources.back().get());
         }
         const JsonReport::SchemaCheck check = JsonReport::checkAgainstSchema(jsonReport(exporter));
-        if (!check.available)
-            QSKIP("python3 with its jsonschema module (Debian: python3-jsonschema) is missing");
+        // The set-up installs the validator, so its absence fails rather than skips.
+        QVERIFY2(check.available, "python3 with its jsonschema module (Debian: "
+                                  "python3-jsonschema) is missing");
         QVERIFY2(check.errors.isEmpty(), qPrintable(check.errors));
 
         CLogExporter none;
@@ -232,8 +233,9 @@ private Q_SLOTS:
         sample.replace(from, to);
         QVERIFY(!parsed(sample.toUtf8()).isEmpty());
         const JsonReport::SchemaCheck check = JsonReport::checkAgainstSchema(sample.toUtf8());
-        if (!check.available)
-            QSKIP("python3 with its jsonschema module (Debian: python3-jsonschema) is missing");
+        // The set-up installs the validator, so its absence fails rather than skips.
+        QVERIFY2(check.available, "python3 with its jsonschema module (Debian: "
+                                  "python3-jsonschema) is missing");
         QVERIFY(!check.errors.isEmpty());
     }
 
