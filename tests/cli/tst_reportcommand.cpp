@@ -261,7 +261,8 @@ private Q_SLOTS:
         const QString jsonFile = folder("out/report.json");
         const Run text = runProgram(QStringList{"--report", textFile} + options);
         QCOMPARE(text.status, ExitStatus::Ok);
-        const Run json = runProgram(QStringList{"--format", "json", "--report", jsonFile} + options);
+        const Run json =
+            runProgram(QStringList{"--format", "json", "--report", jsonFile} + options);
         QCOMPARE(json.status, ExitStatus::Ok);
         QCOMPARE(json.err, QByteArray());
         QCOMPARE(entries(folder("out")), (QStringList{"report.json", "report.txt"}));
@@ -459,8 +460,7 @@ private Q_SLOTS:
             << QStringList{"--device", "1"} << ExitStatus::Usage << QString()
             << "diagnova: --device needs --report.\nTry 'diagnova --help'.\n";
         QTest::newRow("unknown format")
-            << QStringList{"--report", "x.xml", "--format", "xml"} << ExitStatus::Usage
-            << QString()
+            << QStringList{"--report", "x.xml", "--format", "xml"} << ExitStatus::Usage << QString()
             << "diagnova: --format takes \"text\" or \"json\", not 'xml'.\nTry 'diagnova "
                "--help'.\n";
     }
