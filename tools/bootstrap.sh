@@ -26,7 +26,7 @@ packages=(
     fonts-liberation
     xvfb xauth xdotool
     dbus-daemon dbus-bin at-spi2-core
-    poppler-utils
+    poppler-utils python3-jsonschema
     desktop-file-utils appstream dpkg-dev lintian
 )
 

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QReadWriteLock>
 #include <QRect>
@@ -362,11 +365,25 @@ private Q_SLOTS:
         const QString exported = QString::fromUtf8(report.readAll());
         QVERIFY(exported.contains(QLatin1String("V 21.0.045, 14-03-2007")));
 
+        // File > Export as JSON..., right below: the same report as JSON beside the text one.
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(233, 126));
+        QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
+        program.key(program.window(400), QStringLiteral("Return"));
+        QFile json(home.path() + QStringLiteral("/Desktop/diagnova_log_pc_") + demoSerial +
+                   ".json");
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject jsonReport = QJsonDocument::fromJson(json.readAll()).object();
+        QCOMPARE(jsonReport.value(QLatin1String("format")).toString(),
+                 QStringLiteral("diagnova-report"));
+        QCOMPARE(jsonReport.value(QLatin1String("logs")).toArray().size(), 3);
+
         // File > Hide personal details in reports, then File > Export again: the report goes
         // under the name without the serial, and holds neither the serial nor the home folder.
         program.click(file);
         QTest::qWait(300);
-        program.click(main.geometry.topLeft() + QPoint(233, 166));
+        program.click(main.geometry.topLeft() + QPoint(233, 186));
         QTest::qWait(300);
         program.click(file);
         QTest::qWait(300);
@@ -382,8 +399,8 @@ private Q_SLOTS:
 
         program.click(file);
         QTest::qWait(300);
-        // File > Exit, below the report's preview and privacy entries.
-        program.click(main.geometry.topLeft() + QPoint(200, 195));
+        // File > Exit, below Export as JSON..., the report's preview and privacy entries.
+        program.click(main.geometry.topLeft() + QPoint(200, 218));
         QCOMPARE(program.waitForExit(), 0);
 
         // The same logs written here: the program exported what it gathered and showed. The
@@ -466,7 +483,7 @@ private Q_SLOTS:
 
         program.click(file);
         QTest::qWait(300);
-        program.click(main.geometry.topLeft() + QPoint(200, 195));
+        program.click(main.geometry.topLeft() + QPoint(200, 218));
         QCOMPARE(program.waitForExit(), 0);
     }
 };
