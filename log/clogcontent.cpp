@@ -24,6 +24,7 @@ void CLogContent::setStatus(int code)
         if (row->code == code) {
             m_statusTitle = QCoreApplication::translate("QObject", row->title);
             m_statusDescription = QCoreApplication::translate("QObject", row->description);
+            m_statusCode = code;
             m_empty = false;
             return;
         }
@@ -61,6 +62,7 @@ void CLogContent::swapState(CLogContent& other)
     std::swap(m_empty, other.m_empty);
     m_statusTitle.swap(other.m_statusTitle);
     m_statusDescription.swap(other.m_statusDescription);
+    std::swap(m_statusCode, other.m_statusCode);
     std::swap(m_root, other.m_root);
     std::swap(m_document, other.m_document);
 }

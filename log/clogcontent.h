@@ -24,6 +24,8 @@ public:
     bool isDocument() const { return !m_structured; }
     QString statusTitle() const { return m_statusTitle; }
     QString statusDescription() const { return m_statusDescription; }
+    /** The code of the status texts (LogStatusCode), 0 while no status was set. */
+    int statusCode() const { return m_statusCode; }
     /** Root of the item tree, null when no item was added since the last clear. */
     CLogItem* rootItem() const { return m_root; }
     /** The document text, may be null. */
@@ -49,6 +51,7 @@ private:
     QString m_name;
     QString m_statusTitle;
     QString m_statusDescription;
+    int m_statusCode = 0;
     bool m_structured;
     CLogItem* m_root = nullptr;
     QString* m_document = nullptr;

@@ -27,7 +27,7 @@ packages=(
     xvfb xauth xdotool
     xdg-utils
     dbus-daemon dbus-bin at-spi2-core
-    poppler-utils
+    poppler-utils python3-jsonschema
     desktop-file-utils appstream dpkg-dev lintian
 )
 

@@ -2,6 +2,7 @@
 
 #include "app/base/appidentity.h"
 #include "app/shell/installeddefaults.h"
+#include "log/export/reportformats.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -39,6 +40,11 @@ const OptionRow optionRows[] = {
                        "folder, the machine's name, serial numbers and IMEIs, e-mail, MAC and "
                        "IP addresses) behind placeholders such as [user] and [serial 1], as "
                        "File > Hide personal details in reports does.")},
+    {"format", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "FORMAT"),
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "With --report: the report's format, text (the default) for the "
+                       "plain-text report that File > Export writes, or json for the same "
+                       "logs as JSON for programs, which File > Export as JSON... writes.")},
     {"middleware", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "PHONES"),
      QT_TRANSLATE_NOOP("CCommandLine",
                        "Which phones to talk to: \"phones\" for real phones through the phone "
@@ -72,7 +78,9 @@ const ExitRow exitRows[] = {
     {ExitStatus::FileNotWritten,
      QT_TRANSLATE_NOOP("CCommandLine",
                        "the report could not be written; nothing changed under FILE's name")},
-    {ExitStatus::Usage, QT_TRANSLATE_NOOP("CCommandLine", "the command line is wrong")},
+    {ExitStatus::Usage,
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "the command line is wrong, such as an unknown option or report format")},
 };
 
 // The window system's own options, which the application object takes out of the arguments.
@@ -144,6 +152,19 @@ QString tableRow(const QString& left, const QString& right)
     return text + wrapped(right, column, width);
 }
 
+/** The names of the report formats, quoted, for a message: "text" or "json". */
+QString formatChoices()
+{
+    QStringList names = ReportFormats::names();
+    for (QString& name : names)
+        name = QLatin1Char('"') + name + QLatin1Char('"');
+    const QString last = names.takeLast();
+    if (names.isEmpty())
+        return last;
+    return QCoreApplication::translate("CCommandLine", "%1 or %2")
+        .arg(names.join(QStringLiteral(", ")), last);
+}
+
 bool isFirstTimeRunSpelling(const QString& argument)
 {
     return argument.compare(QLatin1String(AppIdentity::firstTimeRunSwitch), Qt::CaseInsensitive) ==
@@ -190,6 +211,10 @@ CCommandLine::CCommandLine(const QStringList& arguments)
     m_reportFile = parser.value(QStringLiteral("report"));
     m_deviceSerial = parser.value(QStringLiteral("device"));
     m_middleware = parser.value(QStringLiteral("middleware"));
+    const bool format = parser.isSet(QStringLiteral("format"));
+    const QString formatName = parser.value(QStringLiteral("format"));
+    if (format)
+        m_format = ReportFormats::find(formatName);
     bool knownMiddleware = true;
     InstalledDefaults::middlewareFrom(m_middleware, &knownMiddleware);
 
@@ -214,6 +239,17 @@ CCommandLine::CCommandLine(const QStringList& arguments)
     else if (!knownMiddleware ||
              (parser.isSet(QStringLiteral("middleware")) && m_middleware.isEmpty()))
         m_error = tr("--middleware takes \"phones\" or \"demo\", not '%1'.").arg(m_middleware);
+    else if (parser.values(QStringLiteral("format")).size() > 1)
+        m_error = tr("--format is given more than once.");
+    else if (format && !m_report)
+        m_error = tr("--format needs --report.");
+    else if (format && !m_format)
+        m_error = tr("--format takes %1, not '%2'.").arg(formatChoices(), formatName);
+}
+
+const CReportFormat& CCommandLine::reportFormat() const
+{
+    return m_format ? *m_format : ReportFormats::standard();
 }
 
 CCommandLine::Action CCommandLine::action() const
@@ -233,7 +269,9 @@ QString CCommandLine::helpText(const QString& program)
                    QLatin1String(AppIdentity::firstTimeRunSwitch) + QStringLiteral("]\n") +
                    QString(tr("Usage:").size() + 1, QLatin1Char(' ')) + program +
                    QStringLiteral(" --report ") + tr("FILE") + QStringLiteral(" [--device ") +
-                   tr("SERIAL") + QStringLiteral("] [--hide-personal]\n\n");
+                   tr("SERIAL") + QStringLiteral("] [--hide-personal]\n") +
+                   QString(tr("Usage:").size() + program.size() + 2, QLatin1Char(' ')) +
+                   QStringLiteral("[--format ") + tr("FORMAT") + QStringLiteral("]\n\n");
     text += wrapped(APPLICATION_NAME + QLatin1Char(' ') +
                         tr("gathers the log of the PC, the log the phone application "
                            "wrote on the phone and the log of the phone software "

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class CReportFormat;
+
 /** The program's exit statuses, the same in the window and in the report command. */
 namespace ExitStatus {
 /** The report was written; the window closed normally. */
@@ -58,6 +60,8 @@ public:
     QString deviceSerial() const { return m_deviceSerial; }
     /** The phones --middleware names ("phones" or "demo"); empty when it is not given. */
     QString middleware() const { return m_middleware; }
+    /** The format --format names; the plain-text report when it is not given. */
+    const CReportFormat& reportFormat() const;
     /** Whether --hide-personal asks the report to hide personal details. */
     bool hidesPersonalDetails() const { return m_hidePersonal; }
     /** Whether the first argument is the first-time-run switch. */
@@ -75,6 +79,7 @@ private:
     QString m_reportFile;
     QString m_deviceSerial;
     QString m_middleware;
+    const CReportFormat* m_format = nullptr;
     QString m_error;
     bool m_help = false;
     bool m_version = false;

@@ -8,6 +8,7 @@
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/csyncoradeviceselection.h"
+#include "log/export/reportformats.h"
 #include "log/processor/clogprocessor.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ CReportCommand::CReportCommand(const QString& file, const QString& serial, std::
     : m_file(file)
     , m_serial(serial)
     , m_messages(messages)
+    , m_format(&ReportFormats::standard())
 {
 }
 
@@ -152,9 +154,8 @@ int CReportCommand::run()
     }
 
     const QFileInfo target(m_file);
-    processor->setExportFileName(target.fileName());
     processor->setHidePersonalDetails(m_hidePersonal);
-    if (!processor->exportToDirectory(target.absoluteDir())) {
+    if (!processor->exportReport(target.absoluteDir(), target.fileName(), *m_format)) {
         message(tr("cannot write the report to %1: writing it failed, and nothing changed "
                    "under its name.")
                     .arg(shown(m_file)));

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+class CReportFormat;
 class CSyncoraConnector;
 
 /** The report from the command line: gathers the three logs as a refresh of the window does
@@ -25,6 +26,8 @@ public:
     /** With true the report hides the personal details, as the window's File > Hide personal
      *  details in reports does; off by default. */
     void setHidePersonalDetails(bool hide) { m_hidePersonal = hide; }
+    /** The report's format; the plain-text report by default. */
+    void setFormat(const CReportFormat& format) { m_format = &format; }
 
     /** Does it all; returns the exit status (ExitStatus). */
     int run();
@@ -41,4 +44,5 @@ private:
     QString m_serial;
     std::FILE* m_messages;
     bool m_hidePersonal = false;
+    const CReportFormat* m_format;
 };

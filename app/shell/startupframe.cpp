@@ -65,6 +65,7 @@ int runCommand(const CCommandLine& commandLine)
         CStartupSequence::registerTypes();
         CReportCommand command(commandLine.reportFile(), commandLine.deviceSerial());
         command.setHidePersonalDetails(commandLine.hidesPersonalDetails());
+        command.setFormat(commandLine.reportFormat());
         return command.run();
     }
     case CCommandLine::Action::Fail:

@@ -35,3 +35,7 @@ void CDefaultLogExportHandler::writeItem(QTextStream&, const QString&, const QSt
 void CDefaultLogExportHandler::writeError(QTextStream&, const QString&, const QString&)
 {
 }
+
+void CDefaultLogExportHandler::writeLogState(QTextStream&, const LogState&)
+{
+}

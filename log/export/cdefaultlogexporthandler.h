@@ -16,8 +16,11 @@ public:
     void writeDocument(QTextStream& stream, const QString& document) override;
     void writeItem(QTextStream& stream, const QString& name, const QString& value) override;
     void writeError(QTextStream& stream, const QString& title, const QString& description) override;
+    void writeLogState(QTextStream& stream, const LogState& state) override;
+
+    // A report format makes its handler per report and deletes it through this class.
+    virtual ~CDefaultLogExportHandler() = default;
 
 protected:
     CDefaultLogExportHandler() = default;
-    ~CDefaultLogExportHandler() = default;
 };

@@ -19,7 +19,11 @@ bool CLogExporter::write(QTextStream& stream)
 {
     if (!m_handler)
         return false;
+    return write(stream, *m_handler);
+}
 
+bool CLogExporter::write(QTextStream& stream, CLogExportHandler& handler)
+{
     // One masker for the whole report, so that one phone reads the same in every log; it
     // first learns what all the logs mark as personal.
     std::optional<CPersonalDetailsMasker> masker;
@@ -32,10 +36,10 @@ bool CLogExporter::write(QTextStream& stream)
         }
     }
 
-    m_handler->writeHeader(stream);
+    handler.writeHeader(stream);
     for (CLogSource* source : std::as_const(m_sources))
-        writeLogBlock(stream, *source->content(), masker ? &*masker : nullptr);
-    m_handler->writeFooter(stream);
+        writeLogBlock(handler, stream, *source->content(), masker ? &*masker : nullptr);
+    handler.writeFooter(stream);
     m_lastPlaceholders = masker ? masker->placeholders() : QStringList();
     // The stream may buffer: only what reached the device counts as written.
     stream.flush();
@@ -47,32 +51,34 @@ bool CLogExporter::writeLog(QTextStream& stream, const CLogContent& content)
     if (!m_handler)
         return false;
     // A log copied from a view is what the view shows: the real values.
-    writeLogBlock(stream, content, nullptr);
+    writeLogBlock(*m_handler, stream, content, nullptr);
     stream.flush();
     return stream.status() == QTextStream::Ok;
 }
 
-void CLogExporter::writeLogBlock(QTextStream& stream, const CLogContent& content,
-                                 CPersonalDetailsMasker* masker)
+void CLogExporter::writeLogBlock(CLogExportHandler& handler, QTextStream& stream,
+                                 const CLogContent& content, CPersonalDetailsMasker* masker)
 {
     auto shown = [masker](const QString& text) { return masker ? masker->mask(text) : text; };
     const QString name = shown(content.name());
-    m_handler->beginLog(stream, name);
+    handler.beginLog(stream, name);
+    handler.writeLogState(
+        stream, {content.isValid(), content.isEmpty(), content.isDocument(), content.statusCode()});
     if (content.isValid()) {
         if (content.isDocument()) {
             if (content.document())
-                m_handler->writeDocument(stream, shown(*content.document()));
+                handler.writeDocument(stream, shown(*content.document()));
         } else if (content.rootItem()) {
-            exportTree(stream, content.rootItem(), masker);
+            exportTree(handler, stream, content.rootItem(), masker);
         }
     } else {
-        m_handler->writeError(stream, shown(content.statusTitle()),
-                              shown(content.statusDescription()));
+        handler.writeError(stream, shown(content.statusTitle()),
+                           shown(content.statusDescription()));
     }
-    m_handler->endLog(stream, name);
+    handler.endLog(stream, name);
 }
 
-void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root,
+void CLogExporter::exportTree(CLogExportHandler& handler, QTextStream& stream, const CLogItem* root,
                               CPersonalDetailsMasker* masker)
 {
     // An explicit stack instead of recursion: a tree may be deeper than the call stack.
@@ -86,16 +92,16 @@ void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root,
     auto enter = [&](const CLogItem* node, bool isTop) {
         if (node->hasValue()) {
             if (masker)
-                m_handler->writeItem(stream, masker->mask(node->name()),
-                                     masker->maskValue(node->name(), node->value()));
+                handler.writeItem(stream, masker->mask(node->name()),
+                                  masker->maskValue(node->name(), node->value()));
             else
-                m_handler->writeItem(stream, node->name(), node->value());
+                handler.writeItem(stream, node->name(), node->value());
         }
         QList<CLogItem*> children = node->children();
         if (children.isEmpty())
             return;
         if (!isTop)
-            m_handler->beginSection(stream, masker ? masker->mask(node->name()) : node->name());
+            handler.beginSection(stream, masker ? masker->mask(node->name()) : node->name());
         open.append(Frame{node, std::move(children), 0});
     };
     enter(root, true);
@@ -109,6 +115,6 @@ void CLogExporter::exportTree(QTextStream& stream, const CLogItem* root,
         const CLogItem* node = frame.node;
         open.removeLast();
         if (node != root)
-            m_handler->endSection(stream, masker ? masker->mask(node->name()) : node->name());
+            handler.endSection(stream, masker ? masker->mask(node->name()) : node->name());
     }
 }

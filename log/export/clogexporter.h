@@ -25,9 +25,11 @@ public:
     /** Appends a source to the report; not owned. */
     void addSource(CLogSource* source);
 
-    /** Writes one complete report; true when the stream reports no error afterwards. Must not
-     *  run while a retrieval writes the contents. */
+    /** Writes one complete report through the handler set; true when the stream reports no
+     *  error afterwards. Must not run while a retrieval writes the contents. */
     bool write(QTextStream& stream);
+    /** The same through \a handler, the handler of the report's format. */
+    bool write(QTextStream& stream, CLogExportHandler& handler);
     /** Writes the block of one log as the report holds it (its banner, then its payload or
      *  its status), without the report's header; true when the stream reports no error. It
      *  never hides personal details: a log copied from a view holds what the view shows. */
@@ -44,11 +46,12 @@ public:
 private:
     /** Writes one log's banner and its payload or status; with a masker every text is written
      *  masked. */
-    void writeLogBlock(QTextStream& stream, const CLogContent& content,
-                       CPersonalDetailsMasker* masker);
+    static void writeLogBlock(CLogExportHandler& handler, QTextStream& stream,
+                              const CLogContent& content, CPersonalDetailsMasker* masker);
     /** Writes the root's items and the sections below it; the root itself opens no section.
      *  With a masker every name and value is written masked. */
-    void exportTree(QTextStream& stream, const CLogItem* root, CPersonalDetailsMasker* masker);
+    static void exportTree(CLogExportHandler& handler, QTextStream& stream, const CLogItem* root,
+                           CPersonalDetailsMasker* masker);
 
     CLogExportHandler* m_handler = nullptr;
     QList<CLogSource*> m_sources;

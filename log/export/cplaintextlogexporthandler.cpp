@@ -2,70 +2,18 @@
 
 #include "app/base/appidentity.h"
 #include "log/export/striptags.h"
+#include "log/export/textpieces.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QIODevice>
-#include <QStringEncoder>
 #include <QTextStream>
 
 namespace {
-
-// Large texts go to the stream in pieces of this size: the stream encodes and writes each piece
-// on its own instead of copying the whole text into its buffer first.
-constexpr qsizetype PieceSize = 16 * 1024;
-// A text this long, on a stream over a device, is encoded straight into the device in pieces
-// of DirectPieceSize, past the stream's buffer.
-constexpr qsizetype DirectSize = 256 * 1024;
-constexpr qsizetype DirectPieceSize = 1024 * 1024;
 
 const QString& bannerRule()
 {
     static const QString rule(80, QLatin1Char('*'));
     return rule;
-}
-
-qsizetype pieceEnd(QStringView text, qsizetype size)
-{
-    // A surrogate pair stays in one piece.
-    if (size < text.size() && text.at(size - 1).isHighSurrogate())
-        --size;
-    return size;
-}
-
-bool writeDirect(QTextStream& stream, QStringView text)
-{
-    QIODevice* device = stream.device();
-    if (!device || text.size() < DirectSize || stream.status() != QTextStream::Ok ||
-        stream.encoding() != QStringConverter::Utf8 || stream.generateByteOrderMark())
-        return false;
-    stream.flush();
-    QStringEncoder encoder(QStringConverter::Utf8);
-    QByteArray bytes;
-    while (!text.isEmpty()) {
-        const qsizetype size = pieceEnd(text, qMin(text.size(), DirectPieceSize));
-        bytes.resize(encoder.requiredSpace(size));
-        const qsizetype length =
-            encoder.appendToBuffer(bytes.data(), text.left(size)) - bytes.data();
-        if (device->write(bytes.constData(), length) != length) {
-            stream.setStatus(QTextStream::WriteFailed);
-            break;
-        }
-        text = text.mid(size);
-    }
-    return true;
-}
-
-void writePieces(QTextStream& stream, QStringView text)
-{
-    if (writeDirect(stream, text))
-        return;
-    while (text.size() > PieceSize) {
-        const qsizetype size = pieceEnd(text, PieceSize);
-        stream << text.left(size);
-        text = text.mid(size);
-    }
-    stream << text;
 }
 
 } // namespace
@@ -110,7 +58,7 @@ void CPlainTextLogExportHandler::endSection(QTextStream&, const QString&)
 
 void CPlainTextLogExportHandler::writeDocument(QTextStream& stream, const QString& document)
 {
-    writePieces(stream, document);
+    TextPieces::write(stream, document);
     stream << "\n";
 }
 
@@ -125,11 +73,11 @@ void CPlainTextLogExportHandler::writeItem(QTextStream& stream, const QString& n
     QStringView rest(value);
     for (qsizetype lineFeed = rest.indexOf(QLatin1Char('\n')); lineFeed >= 0;
          lineFeed = rest.indexOf(QLatin1Char('\n'))) {
-        writePieces(stream, rest.left(lineFeed + 1));
+        TextPieces::write(stream, rest.left(lineFeed + 1));
         stream << continuation;
         rest = rest.mid(lineFeed + 1);
     }
-    writePieces(stream, rest);
+    TextPieces::write(stream, rest);
     stream << "\n";
 }
 

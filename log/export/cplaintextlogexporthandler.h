@@ -10,7 +10,6 @@ class CPlainTextLogExportHandler : public CDefaultLogExportHandler
 {
 public:
     CPlainTextLogExportHandler() = default;
-    ~CPlainTextLogExportHandler() = default;
 
     void writeHeader(QTextStream& stream) override;
     void writeFooter(QTextStream& stream) override;

@@ -3,6 +3,7 @@
 #include "app/base/filesafety.h"
 #include "log/clogsource.h"
 #include "log/export/clogexporter.h"
+#include "log/export/creportformat.h"
 #include "log/logstatus.h"
 #include "log/processor/clogretrievalthread.h"
 
@@ -192,15 +193,41 @@ QStringList CLogProcessor::lastReportPlaceholders() const
 
 bool CLogProcessor::exportToDirectory(const QDir& directory)
 {
+    return writeFile(directory, m_exportFileName,
+                     [this](QTextStream& stream) { return writeExport(stream); });
+}
+
+bool CLogProcessor::writeReport(QTextStream& stream, const CReportFormat& format)
+{
+    if (!m_exporter)
+        return false;
+    const std::unique_ptr<CDefaultLogExportHandler> handler = format.createHandler();
+    return m_exporter->write(stream, *handler);
+}
+
+bool CLogProcessor::exportReport(const QDir& directory, const QString& fileName,
+                                 const CReportFormat& format)
+{
+    return writeFile(directory, fileName,
+                     [this, &format](QTextStream& stream) { return writeReport(stream, format); });
+}
+
+bool CLogProcessor::writeFile(const QDir& directory, const QString& fileName,
+                              const std::function<bool(QTextStream&)>& write)
+{
     // The name comes from device data; it must name a file in the folder, nothing else.
-    const QString& name = m_exportFileName;
-    if (!FileSafety::isSafeFileNamePart(name))
+    if (!FileSafety::isSafeFileNamePart(fileName))
         return false;
 
-    return exportToFile(directory.filePath(name));
+    return writeToPath(directory.filePath(fileName), write);
 }
 
 bool CLogProcessor::exportToFile(const QString& path)
+{
+    return writeToPath(path, [this](QTextStream& stream) { return writeExport(stream); });
+}
+
+bool CLogProcessor::writeToPath(const QString& path, const std::function<bool(QTextStream&)>& write)
 {
     // The old report stays until the new one is complete; whatever stands at the name (a link,
     // a FIFO) is replaced, never followed or opened.
@@ -211,7 +238,7 @@ bool CLogProcessor::exportToFile(const QString& path)
     bool written = false;
     {
         QTextStream stream(file.device());
-        written = writeExport(stream);
+        written = write(stream);
     }
     if (!written) {
         file.cancel();

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CLogExporter;
 class CLogRetrievalThread;
+class CReportFormat;
 class CLogSource;
 class QDir;
 class QTextStream;
@@ -57,6 +60,12 @@ public:
     /** Writes the report into the file at \a path, a name the user chose, replacing an older
      *  file there only once the new one is complete. False when it cannot be written. */
     virtual bool exportToFile(const QString& path);
+    /** Writes the report of all logs in \a format into the stream; true when the stream reports
+     *  no error. */
+    bool writeReport(QTextStream& stream, const CReportFormat& format);
+    /** Writes the report in \a format into the file \a fileName inside \a directory, as
+     *  exportToDirectory() does. */
+    bool exportReport(const QDir& directory, const QString& fileName, const CReportFormat& format);
 
     /** With true every later report (export, drag export, written stream) hides the personal
      *  details of all logs; off by default. Holds for an exporter set later, too. */
@@ -84,6 +93,12 @@ private:
     void wakeWaitingRetrieve();
     void releaseThread(CLogRetrievalThread* thread);
     bool isAbandonedRunBusy();
+    /** Replaces the file \a fileName in \a directory with what \a write puts into a stream on
+     *  it, once that is complete; false when the name is unsafe or writing fails. */
+    bool writeFile(const QDir& directory, const QString& fileName,
+                   const std::function<bool(QTextStream&)>& write);
+    /** As writeFile(), at \a path as it is given. */
+    bool writeToPath(const QString& path, const std::function<bool(QTextStream&)>& write);
 
     QList<CLogSource*> m_sources;
     QMutex m_lock;

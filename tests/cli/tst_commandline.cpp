@@ -1,5 +1,6 @@
 #include "app/shell/ccommandline.h"
 #include "app/shell/cterminalprogress.h"
+#include "log/export/creportformat.h"
 
 #include <QTest>
 
@@ -128,11 +129,58 @@ private Q_SLOTS:
             QVERIFY(!commandLine.errorText().isEmpty());
     }
 
+    void reportFormat_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("error");
+
+        const QString ok;
+        QTest::newRow("text by default") << QStringList{"--report", "x"} << "text" << ok;
+        QTest::newRow("text") << QStringList{"--report", "x", "--format", "text"} << "text" << ok;
+        QTest::newRow("json") << QStringList{"--format", "json", "--report", "x.json"} << "json"
+                              << ok;
+        QTest::newRow("json with equals")
+            << QStringList{"--report", "x", "--format=json"} << "json" << ok;
+        QTest::newRow("any letter case")
+            << QStringList{"--report", "x", "--format", "JSON"} << "json" << ok;
+        QTest::newRow("unknown format")
+            << QStringList{"--report", "x", "--format", "xml"} << QString()
+            << "--format takes \"text\" or \"json\", not 'xml'.";
+        QTest::newRow("empty format") << QStringList{"--report", "x", "--format="} << QString()
+                                      << "--format takes \"text\" or \"json\", not ''.";
+        QTest::newRow("without value") << QStringList{"--report", "x", "--format"} << QString()
+                                       << "Missing value after '--format'.";
+        QTest::newRow("twice") << QStringList{"--report", "x",        "--format",
+                                              "json",     "--format", "json"}
+                               << QString() << "--format is given more than once.";
+        QTest::newRow("without report")
+            << QStringList{"--format", "json"} << QString() << "--format needs --report.";
+    }
+
+    void reportFormat()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, format);
+        QFETCH(QString, error);
+
+        arguments.prepend(QStringLiteral("diagnova"));
+        const CCommandLine commandLine(arguments);
+        QCOMPARE(commandLine.errorText(), error);
+        if (error.isEmpty()) {
+            QCOMPARE(commandLine.action(), CCommandLine::Action::WriteReport);
+            QCOMPARE(commandLine.reportFormat().name(), format);
+        } else {
+            QCOMPARE(commandLine.action(), CCommandLine::Action::Fail);
+        }
+    }
+
     void helpNamesEveryOptionAndExitStatus()
     {
         const QString help = CCommandLine::helpText(QStringLiteral("diagnova"));
-        for (const char* option : {"--report FILE", "--device SERIAL", "--hide-personal",
-                                   "-h, --help", "-v, --version", "-firsttimerun"})
+        for (const char* option :
+             {"--report FILE", "--device SERIAL", "--hide-personal", "--format FORMAT",
+              "-h, --help", "-v, --version", "-firsttimerun"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         // The window system's options are accepted but not offered.
         QVERIFY(!help.contains(QLatin1String("platform")));

@@ -1,6 +1,7 @@
 #include "app/shell/ccommandline.h"
 #include "app/shell/startupsequence.h"
 #include "tests/support/cscopedenvironment.h"
+#include "tests/support/log/jsonreport.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/ui/cdialoganswerer.h"
 #include "twin/cprogressdialog.h"
@@ -244,6 +245,47 @@ private Q_SLOTS:
         QVERIFY(readText(folder("out/shown.txt")).contains(adaSerial));
     }
 
+    void jsonReportHoldsWhatTheTextReportHolds_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("personal details shown") << QStringList();
+        QTest::newRow("personal details hidden") << QStringList{"--hide-personal"};
+    }
+
+    void jsonReportHoldsWhatTheTextReportHolds()
+    {
+        QFETCH(QStringList, options);
+        const bool hidden = !options.isEmpty();
+        QVERIFY(m_phones->plugCopy(QStringLiteral("ada-t900"), demoPhone("ada-t900")));
+        const QString textFile = folder("out/report.txt");
+        const QString jsonFile = folder("out/report.json");
+        const Run text = runProgram(QStringList{"--report", textFile} + options);
+        QCOMPARE(text.status, ExitStatus::Ok);
+        const Run json =
+            runProgram(QStringList{"--format", "json", "--report", jsonFile} + options);
+        QCOMPARE(json.status, ExitStatus::Ok);
+        QCOMPARE(json.err, QByteArray());
+        QCOMPARE(entries(folder("out")), (QStringList{"report.json", "report.txt"}));
+
+        QFile file(jsonFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray report = file.readAll();
+        const JsonReport::SchemaCheck check = JsonReport::checkAgainstSchema(report);
+        QVERIFY2(check.available, "python3 with its jsonschema module (Debian: "
+                                  "python3-jsonschema) is missing");
+        QVERIFY2(check.errors.isEmpty(), qPrintable(check.errors));
+
+        // The same logs, items and values, hidden alike; only the times differ.
+        QString error;
+        const QByteArray asText = JsonReport::asTextReport(report, &error);
+        QVERIFY2(!asText.isEmpty(), qPrintable(error));
+        const QString written = readText(textFile);
+        QVERIFY(written.contains(adaLogText));
+        QCOMPARE(withoutTime(QString::fromUtf8(asText)), withoutTime(written));
+        QCOMPARE(report.contains(adaSerial.toUtf8()), !hidden);
+        QCOMPARE(report.contains("[serial 1]"), hidden);
+    }
+
     void phoneNotChosen_data()
     {
         QTest::addColumn<QStringList>("phones");
@@ -417,6 +459,10 @@ private Q_SLOTS:
         QTest::newRow("device alone")
             << QStringList{"--device", "1"} << ExitStatus::Usage << QString()
             << "diagnova: --device needs --report.\nTry 'diagnova --help'.\n";
+        QTest::newRow("unknown format")
+            << QStringList{"--report", "x.xml", "--format", "xml"} << ExitStatus::Usage << QString()
+            << "diagnova: --format takes \"text\" or \"json\", not 'xml'.\nTry 'diagnova "
+               "--help'.\n";
     }
 
     void helpVersionAndMistakes()

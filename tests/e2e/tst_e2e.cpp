@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QReadWriteLock>
 #include <QRect>
@@ -485,12 +488,26 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(report.readAll()).contains(QLatin1String("V 21.0.045")));
         report.close();
 
+        // File > Export as JSON..., below Export as...: the same report as JSON beside the text one.
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(233, 146));
+        QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
+        program.key(program.window(400), QStringLiteral("Return"));
+        QFile json(home.path() + QStringLiteral("/Desktop/diagnova_log_pc_") + demoSerial +
+                   ".json");
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject jsonReport = QJsonDocument::fromJson(json.readAll()).object();
+        QCOMPARE(jsonReport.value(QLatin1String("format")).toString(),
+                 QStringLiteral("diagnova-report"));
+        QCOMPARE(jsonReport.value(QLatin1String("logs")).toArray().size(), 3);
+
         // File > Hide personal details in reports, then File > Export again: the report goes
         // under the name without the serial, and holds neither the serial nor the home folder.
         QVERIFY(writeFaults(faults, QByteArray()));
         program.click(file);
         QTest::qWait(300);
-        program.click(main.geometry.topLeft() + QPoint(233, 207));
+        program.click(main.geometry.topLeft() + QPoint(233, 227));
         QTest::qWait(300);
         program.click(file);
         QTest::qWait(300);

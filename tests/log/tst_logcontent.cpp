@@ -35,6 +35,7 @@ private Q_SLOTS:
         QVERIFY(content.rootItem() == nullptr);
         QVERIFY(content.document() == nullptr);
         QVERIFY(content.statusTitle().isEmpty());
+        QCOMPARE(content.statusCode(), 0);
         QVERIFY(CLogContent(false, QString()).isDocument());
     }
 
@@ -67,6 +68,7 @@ private Q_SLOTS:
         content.setStatus(code);
         QCOMPARE(content.statusTitle(), title);
         QCOMPARE(content.statusDescription(), description);
+        QCOMPARE(content.statusCode(), code);
         QVERIFY(!content.isEmpty());
         QVERIFY(!content.isValid());
         QVERIFY(content.rootItem() == nullptr);
@@ -88,13 +90,38 @@ private Q_SLOTS:
         blank.setStatus(code);
         QVERIFY(blank.isEmpty());
         QVERIFY(blank.statusTitle().isEmpty());
+        QCOMPARE(blank.statusCode(), 0);
 
         CLogContent shown(true, QStringLiteral("x"));
         shown.setStatus(3);
         shown.setValid(true);
         shown.setStatus(code);
         QCOMPARE(shown.statusTitle(), QStringLiteral("Updex log not present"));
+        QCOMPARE(shown.statusCode(), 3);
         QVERIFY(shown.isValid());
+    }
+
+    void swapExchangesStateButNotName()
+    {
+        CLogContent shown(true, QStringLiteral("shown"));
+        shown.setStatus(2);
+        CLogContent other(true, QStringLiteral("other"));
+        other.setStatus(4);
+        other.addItem({}, new CLogItem(QStringLiteral("X"), QStringLiteral("1")));
+        other.setValid(true);
+        CLogItem* root = other.rootItem();
+
+        shown.swapState(other);
+        QCOMPARE(shown.name(), QStringLiteral("shown"));
+        QVERIFY(shown.isValid());
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.rootItem(), root);
+        QCOMPARE(shown.statusTitle(), QStringLiteral("Log file contains errors"));
+        QCOMPARE(shown.statusCode(), 4);
+        QVERIFY(!other.isValid());
+        QVERIFY(other.rootItem() == nullptr);
+        QCOMPARE(other.statusTitle(), QStringLiteral("Log retrieval aborted"));
+        QCOMPARE(other.statusCode(), 2);
     }
 
     void statusKeepsPayloadAndValidFlag()

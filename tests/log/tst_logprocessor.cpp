@@ -2,10 +2,13 @@
 #include "log/clogsource.h"
 #include "log/export/clogexporter.h"
 #include "log/export/cplaintextlogexporthandler.h"
+#include "log/export/creportformat.h"
+#include "log/export/reportformats.h"
 #include "log/logstatus.h"
 #include "log/processor/clogprocessor.h"
 #include "log/processor/clogretrievalthread.h"
 #include "tests/support/log/creportfixture.h"
+#include "tests/support/log/jsonreport.h"
 #include "tests/support/progresssteps.h"
 
 #include <QDir>
@@ -540,6 +543,84 @@ private Q_SLOTS:
                  withFixedTimeStamp(CReportFixture::expectedReport()));
     }
 
+    void reportInAFormatGoesUnderTheNameGiven_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("json");
+
+        QTest::newRow("text") << "text"
+                              << "chosen.txt" << false;
+        QTest::newRow("json") << "json"
+                              << "diagnova_log_pc_123.json" << true;
+        QTest::newRow("json under any name") << "json"
+                                             << "report.txt" << true;
+    }
+
+    void reportInAFormatGoesUnderTheNameGiven()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, fileName);
+        QFETCH(bool, json);
+
+        CReportFixture fixture;
+        CPlainTextLogExportHandler handler;
+        CLogExporter exporter;
+        exporter.setHandler(&handler);
+        CLogProcessor processor;
+        processor.addSource(&fixture.mobileLog);
+        processor.addSource(&fixture.pcLog);
+        processor.addSource(&fixture.updexLog);
+        processor.setExporter(&exporter);
+        processor.setExportFileName(QStringLiteral("diagnova_log_pc_123.txt"));
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const CReportFormat* chosen = ReportFormats::find(format);
+        QVERIFY(chosen);
+        QVERIFY(processor.exportReport(QDir(folder.path()), fileName, *chosen));
+        QFile file(folder.filePath(fileName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (json)
+            QCOMPARE(JsonReport::withFixedTimeAndVersion(file.readAll()),
+                     JsonReport::expectedReport());
+        else
+            QCOMPARE(withFixedTimeStamp(file.readAll()),
+                     withFixedTimeStamp(CReportFixture::expectedReport()));
+        // The export file name, which the drag export uses, is still the text report's.
+        QCOMPARE(processor.exportFileName(), QStringLiteral("diagnova_log_pc_123.txt"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+    }
+
+    void reportUnderAnUnsafeNameCreatesNothing_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("no name") << "";
+        QTest::newRow("name climbs out") << "../report.json";
+        QTest::newRow("name with a folder") << "inner/report.json";
+    }
+
+    void reportUnderAnUnsafeNameCreatesNothing()
+    {
+        QFETCH(QString, fileName);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("folder/inner")));
+        CReportFixture fixture;
+        CLogExporter exporter;
+        CLogProcessor processor;
+        processor.addSource(&fixture.pcLog);
+        processor.setExporter(&exporter);
+        const QDir folder(root.filePath(QStringLiteral("folder")));
+        QVERIFY(!processor.exportReport(folder, fileName,
+                                        *ReportFormats::find(QStringLiteral("json"))));
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("folder")});
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("inner")});
+        QVERIFY(QDir(folder.filePath(QStringLiteral("inner"))).isEmpty());
+    }
+
     void failedExportCreatesNothing_data()
     {
         QTest::addColumn<QString>("folder");
@@ -737,6 +818,8 @@ private Q_SLOTS:
         QString text;
         QTextStream stream(&text);
         QVERIFY(!withoutExporter.writeExport(stream));
+        QVERIFY(!withoutExporter.writeReport(stream, ReportFormats::standard()));
+        QVERIFY(text.isEmpty());
     }
 };
 

@@ -7,6 +7,8 @@
 #include "install/cdiagnovasisinstaller.h"
 #include "log/clogcontent.h"
 #include "log/export/clogprinter.h"
+#include "log/export/creportformat.h"
+#include "log/export/reportformats.h"
 #include "log/processor/clogprocessor.h"
 #include "twin/cconfirmationdialog.h"
 #include "twin/cplatformlook.h"
@@ -328,6 +330,7 @@ void CDiagnovaMainWin::createMenuBar()
     file->addAction(m_installAction);
     file->addAction(m_exportAction);
     file->addAction(m_exportAsAction);
+    addFormatExportEntries(file);
     file->addAction(m_mailAction);
     file->addAction(m_printAction);
     addReportPrivacyEntries(file);
@@ -796,11 +799,23 @@ void CDiagnovaMainWin::showMessage(const QString& text, int width)
 
 void CDiagnovaMainWin::exportLogs()
 {
+    exportReport(ReportFormats::standard());
+}
+
+void CDiagnovaMainWin::exportLogsInFormat(QString sFormat)
+{
+    if (const CReportFormat* format = ReportFormats::find(sFormat))
+        exportReport(*format);
+}
+
+void CDiagnovaMainWin::exportReport(const CReportFormat& format)
+{
     QCoreApplication::processEvents();
     const QDir directory = ExportFileName::exportDirectory(QDir::home());
-    const QString name = reportFileName();
+    const QString name = ExportFileName::inFormat(reportFileName(), format);
     // Before the first selection there is no name: the export fails as any other would.
-    const bool saved = m_processor && !name.isEmpty() && m_processor->exportToDirectory(directory);
+    const bool saved =
+        m_processor && !name.isEmpty() && m_processor->exportReport(directory, name, format);
     if (saved) {
         showSavedMessage(tr("The log information was saved to the text file") +
                              QStringLiteral(" <b>") + name.toHtmlEscaped() + QStringLiteral("</b> ") +
@@ -1132,4 +1147,18 @@ void CDiagnovaMainWin::previewReport()
     dialog.centerWindow();
     if (dialog.exec())
         exportLogs();
+}
+
+void CDiagnovaMainWin::addFormatExportEntries(QMenu* file)
+{
+    for (const CReportFormat& format : ReportFormats::all()) {
+        if (&format == &ReportFormats::standard())
+            continue;
+        QAction* action = file->addAction(tr("Export as %1...").arg(format.title()));
+        connect(action, &QAction::triggered, this,
+                [this, name = format.name()] { exportLogsInFormat(name); });
+        // Available exactly when Export is.
+        action->setEnabled(m_exportAction->isEnabled());
+        connect(m_exportAction, &QAction::enabledChanged, action, &QAction::setEnabled);
+    }
 }

@@ -20,6 +20,7 @@ class CLogPrinter;
 class CLogProcessor;
 class CMailSender;
 class CStatusLabel;
+class CReportFormat;
 class CSizeBugStackedWidget;
 class CSyncoraConnector;
 class QAction;
@@ -116,6 +117,9 @@ public Q_SLOTS:
     void refreshLogsOnConnection(CSyncoraDeviceSelection DeviceSelection);
     void forceRefreshLogsOnConnection();
     void exportLogs();
+    /** Exports the report in the format named \a sFormat (ReportFormats) where Export puts
+     *  its report, under the export file name with that format's extension. */
+    void exportLogsInFormat(QString sFormat);
     void installSisPackage();
     void printLogs();
     void updateLogViews();
@@ -151,6 +155,9 @@ private:
     /** The find bar searches the view the stack shows now. */
     void followCurrentView();
     void activateView(QPushButton* button, const QString& title, int page);
+    /** File > Export as ...: an entry for every report format beside the plain text. */
+    void addFormatExportEntries(QMenu* file);
+    void exportReport(const CReportFormat& format);
     /** A modal message with OK only, of \a width when given. */
     void showMessage(const QString& text, int width = 0);
     /** A message about a file written into \a folder, with a button that opens the folder. */

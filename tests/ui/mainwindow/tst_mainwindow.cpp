@@ -227,14 +227,27 @@ private Q_SLOTS:
         QCOMPARE(window->titleLabel()->text(), QStringLiteral("PC"));
     }
 
+    void exportBeforeTheFirstSelectionFailsNamingTheDesktop_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Export") << "Export information";
+        QTest::newRow("Export as JSON") << "Export as JSON...";
+    }
+
     void exportBeforeTheFirstSelectionFailsNamingTheDesktop()
     {
+        QFETCH(QString, entry);
         CWindowFixture fixture(false);
         QVERIFY(QDir(fixture.home()).mkdir(QStringLiteral("Desktop")));
         CDialogAnswerer answerer;
         answerer.push(true);
         QVERIFY(fixture.window()->exportFileName().isEmpty());
-        fixture.window()->exportLogs();
+        QAction* action = nullptr;
+        for (QAction* candidate : fixture.window()->findChildren<QAction*>())
+            if (candidate->text() == entry)
+                action = candidate;
+        QVERIFY(action);
+        action->trigger();
         QCOMPARE(answerer.texts().size(), 1);
         const QString text = answerer.texts().first();
         QVERIFY2(

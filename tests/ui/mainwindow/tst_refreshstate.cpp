@@ -1,4 +1,6 @@
 #include "log/clogcontent.h"
+#include "log/export/creportformat.h"
+#include "log/export/reportformats.h"
 #include "ui/mainwindow/crefreshstate.h"
 #include "ui/mainwindow/exportfilename.h"
 
@@ -35,6 +37,37 @@ private Q_SLOTS:
         QFETCH(QString, serial);
         QFETCH(QString, name);
         QCOMPARE(ExportFileName::forSerial(serial), name);
+    }
+
+    void fileNameInAFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("inFormat");
+        QTest::newRow("json") << "diagnova_log_pc_356938035643809.txt"
+                              << "json"
+                              << "diagnova_log_pc_356938035643809.json";
+        QTest::newRow("json without serial") << "diagnova_log_pc.txt"
+                                             << "json"
+                                             << "diagnova_log_pc.json";
+        QTest::newRow("text stays") << "diagnova_log_pc.txt"
+                                    << "text"
+                                    << "diagnova_log_pc.txt";
+        QTest::newRow("a serial with a dot keeps it") << "diagnova_log_pc_a.b.txt"
+                                                      << "json"
+                                                      << "diagnova_log_pc_a.b.json";
+        QTest::newRow("no name before the first selection") << ""
+                                                            << "json"
+                                                            << "";
+    }
+    void fileNameInAFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        QFETCH(QString, inFormat);
+        const CReportFormat* chosen = ReportFormats::find(format);
+        QVERIFY(chosen);
+        QCOMPARE(ExportFileName::inFormat(name, *chosen), inFormat);
     }
 
     void exportDirectoryIsTheDesktopOrHome()

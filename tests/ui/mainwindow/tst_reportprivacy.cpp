@@ -10,6 +10,7 @@
 #include "log/sources/updater/cupdexlogsource.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/log/creportfixture.h"
+#include "tests/support/log/jsonreport.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/twin/programfonts.h"
 #include "tests/support/ui/cdialoganswerer.h"
@@ -251,6 +252,70 @@ private Q_SLOTS:
         window->hidePersonalDetailsAction()->setChecked(false);
         QCOMPARE(fixture.processor()->exportFileName(),
                  QStringLiteral("diagnova_log_pc_") + demoSerial + ".txt");
+    }
+
+    void exportAsJsonWritesWhatExportWrites_data()
+    {
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("personal details hidden") << true;
+        QTest::newRow("personal details shown") << false;
+    }
+    void exportAsJsonWritesWhatExportWrites()
+    {
+        QFETCH(bool, hide);
+        CPrivacyWindowFixture fixture(true);
+        CDiagnovaMainWin* window = fixture.window();
+        QVERIFY(QDir(fixture.home()).mkdir(QStringLiteral("Desktop")));
+        CDialogAnswerer answerer;
+        answerer.push(true);
+        fixture.start();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.mcContent()->isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->exportAction()->isEnabled(), 10000);
+        window->hidePersonalDetailsAction()->setChecked(hide);
+
+        // The entry stands right below Export and is there whenever Export is.
+        QMenu* file = window->findChild<QMenuBar*>()->actions().first()->menu();
+        const QList<QAction*> entries = file->actions();
+        const qsizetype exportAt = entries.indexOf(window->exportAction());
+        QVERIFY(exportAt >= 0 && exportAt + 1 < entries.size());
+        QAction* json = entries.at(exportAt + 1);
+        QCOMPARE(json->text(), QStringLiteral("Export as JSON..."));
+        QVERIFY(json->isEnabled());
+        window->exportAction()->setEnabled(false);
+        QVERIFY(!json->isEnabled());
+        window->exportAction()->setEnabled(true);
+        QVERIFY(json->isEnabled());
+
+        answerer.push(true);
+        window->exportAction()->trigger();
+        answerer.push(true);
+        json->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.done(), 10000);
+        const QString base = hide ? QStringLiteral("diagnova_log_pc")
+                                  : QStringLiteral("diagnova_log_pc_") + demoSerial;
+        QVERIFY2(answerer.texts().last().contains(QStringLiteral("<b>") + base +
+                                                  QStringLiteral(".json</b> which was placed on "
+                                                                 "your desktop.")),
+                 qPrintable(answerer.texts().last()));
+        QVERIFY(answerer.allTextsFit());
+
+        const QDir desktop(fixture.home() + QStringLiteral("/Desktop"));
+        QCOMPARE(desktop.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({base + QStringLiteral(".json"), base + QStringLiteral(".txt")}));
+        QFile textFile(desktop.filePath(base + QStringLiteral(".txt")));
+        QFile jsonFile(desktop.filePath(base + QStringLiteral(".json")));
+        QVERIFY(textFile.open(QIODevice::ReadOnly) && jsonFile.open(QIODevice::ReadOnly));
+        const QByteArray jsonReport = jsonFile.readAll();
+        const JsonReport::SchemaCheck check = JsonReport::checkAgainstSchema(jsonReport);
+        QVERIFY2(check.available, "python3 with its jsonschema module (Debian: "
+                                  "python3-jsonschema) is missing");
+        QVERIFY2(check.errors.isEmpty(), qPrintable(check.errors));
+        QString error;
+        const QByteArray asText = JsonReport::asTextReport(jsonReport, &error);
+        QVERIFY2(!asText.isEmpty(), qPrintable(error));
+        QCOMPARE(asText, withFixedTimeStamp(textFile.readAll()));
+        QCOMPARE(jsonReport.contains(demoSerial.toUtf8()), !hide);
+        QCOMPARE(jsonReport.contains("[serial 1]"), hide);
     }
 
     void closingThePreviewExportsNothing()
