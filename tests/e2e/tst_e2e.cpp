@@ -488,10 +488,10 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(report.readAll()).contains(QLatin1String("V 21.0.045")));
         report.close();
 
-        // File > Export as JSON..., below Export as...: the same report as JSON beside the text one.
+        // File > Export as JSON..., right below: the same report as JSON beside the text one.
         program.click(file);
         QTest::qWait(300);
-        program.click(main.geometry.topLeft() + QPoint(233, 146));
+        program.click(main.geometry.topLeft() + QPoint(233, 126));
         QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
         program.key(program.window(400), QStringLiteral("Return"));
         QFile json(home.path() + QStringLiteral("/Desktop/diagnova_log_pc_") + demoSerial +

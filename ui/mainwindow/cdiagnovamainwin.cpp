@@ -329,8 +329,8 @@ void CDiagnovaMainWin::createMenuBar()
     file->addAction(m_refreshAction);
     file->addAction(m_installAction);
     file->addAction(m_exportAction);
-    file->addAction(m_exportAsAction);
     addFormatExportEntries(file);
+    file->addAction(m_exportAsAction);
     file->addAction(m_mailAction);
     file->addAction(m_printAction);
     addReportPrivacyEntries(file);

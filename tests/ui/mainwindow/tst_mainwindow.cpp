@@ -244,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(fixture.window()->exportFileName().isEmpty());
         QAction* action = nullptr;
         for (QAction* candidate : fixture.window()->findChildren<QAction*>())
-            if (candidate->text() == entry)
+            if (candidate->text().remove(QLatin1Char('&')) == entry)
                 action = candidate;
         QVERIFY(action);
         action->trigger();
