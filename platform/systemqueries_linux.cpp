@@ -23,8 +23,10 @@
 //   primary group           the name of the process's effective group (getgrgid_r)
 //   shell folders           XDG user folders and base folders (QStandardPaths), only when
 //                           they exist; CSIDL_COMMON_APPDATA is DIAGNOVA_COMMON_APPDATA or
-//                           /var/lib; folders without a Linux counterpart fail
+//                           /var/lib, its name's bytes kept (fileNameText); folders without
+//                           a Linux counterpart fail
 
+#include "platform/native/nativetext.h"
 #include "platform/systemqueries.h"
 
 #include <QDateTime>
@@ -36,9 +38,12 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -267,10 +272,6 @@ QString shellFolder(std::int32_t csidl)
         return SP::writableLocation(SP::GenericDataLocation);
     case 0x20: // Cache
         return SP::writableLocation(SP::GenericCacheLocation);
-    case 0x23: { // Common AppData: data shared by all users
-        const QString chosen = qEnvironmentVariable("DIAGNOVA_COMMON_APPDATA");
-        return chosen.isEmpty() ? QStringLiteral("/var/lib") : chosen;
-    }
     case 0x27: // My Pictures
         return SP::writableLocation(SP::PicturesLocation);
     case 0x28: // the user's profile
@@ -278,6 +279,26 @@ QString shellFolder(std::int32_t csidl)
     default:
         return QString();
     }
+}
+
+// Common AppData, the data shared by all users. Its name keeps its bytes, so that a folder
+// whose name is not UTF-8 is still found (a QString read from the environment would hold
+// U+FFFD instead).
+bool commonAppDataFolder(std::u16string& path)
+{
+    const char* chosen = std::getenv("DIAGNOVA_COMMON_APPDATA");
+    std::string folder = chosen && *chosen ? chosen : "/var/lib";
+    if (folder.front() != '/') {
+        char current[PATH_MAX];
+        if (!::getcwd(current, sizeof current))
+            return false;
+        folder = std::string(current) + '/' + folder;
+    }
+    struct stat status = {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    path = QDir::cleanPath(fromU16(fileNameText(folder))).toStdU16String();
+    return true;
 }
 
 class CLinuxSystemQueries final : public ISystemQueries
@@ -485,6 +506,8 @@ public:
 
     bool shellFolderPath(std::int32_t csidl, std::u16string& path) override
     {
+        if (csidl == 0x23)
+            return commonAppDataFolder(path);
         const QString folder = shellFolder(csidl);
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             return false;
