@@ -38,7 +38,8 @@ FileStatus statusOf(const struct stat& st)
     FileStatus status;
     status.kind = kindOf(st.st_mode);
     status.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    status.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    status.modified =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     status.ownedByUser = st.st_uid == ::geteuid();
     status.permissions = st.st_mode & 07777;
     return status;
@@ -144,8 +145,8 @@ FileRefusal CCheckedFile::open(const std::u16string& path, const FileRules& rule
     const std::string name = native(path);
     // What stands there is looked at first: a FIFO or a device is never opened at all.
     struct stat before = {};
-    const int looked = rules.followLink ? ::stat(name.c_str(), &before)
-                                        : ::lstat(name.c_str(), &before);
+    const int looked =
+        rules.followLink ? ::stat(name.c_str(), &before) : ::lstat(name.c_str(), &before);
     if (looked != 0)
         return isMissing(errno) ? FileRefusal::Missing : FileRefusal::Unreadable;
     FileRefusal refusal = check(name, before, rules);

@@ -65,11 +65,10 @@ bool isMissing(DWORD error)
 
 HANDLE openForReading(const std::u16string& path, bool reparsePoint)
 {
-    return ::CreateFileW(wide(path), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL | (reparsePoint ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
-                         nullptr);
+    return ::CreateFileW(
+        wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | (reparsePoint ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+        nullptr);
 }
 
 } // namespace
@@ -78,8 +77,8 @@ bool fileStatus(const std::u16string& path, FileStatus& status)
 {
     status = FileStatus();
     WIN32_FIND_DATAW data = {};
-    const HANDLE found = ::FindFirstFileExW(wide(path), FindExInfoBasic, &data,
-                                            FindExSearchNameMatch, nullptr, 0);
+    const HANDLE found =
+        ::FindFirstFileExW(wide(path), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (found == INVALID_HANDLE_VALUE)
         return isMissing(::GetLastError());
     ::FindClose(found);
@@ -94,9 +93,9 @@ bool listFolder(const std::u16string& path, const std::function<void(const Folde
         pattern += u'\\';
     pattern += u'*';
     WIN32_FIND_DATAW data = {};
-    const HANDLE found = ::FindFirstFileExW(wide(pattern), FindExInfoBasic, &data,
-                                            FindExSearchNameMatch, nullptr,
-                                            FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE found =
+        ::FindFirstFileExW(wide(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                           FIND_FIRST_EX_LARGE_FETCH);
     if (found == INVALID_HANDLE_VALUE)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND; // an empty drive has no "." either
     FolderEntry item;

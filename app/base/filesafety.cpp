@@ -152,8 +152,7 @@ Platform::FileRefusal readOutsideFile(const QString& path, const ReadRules& rule
     return refusal;
 }
 
-Platform::FileRefusal readOutsideFile(const QString& path, const ReadRules& rules,
-                                      QByteArray& data)
+Platform::FileRefusal readOutsideFile(const QString& path, const ReadRules& rules, QByteArray& data)
 {
     data.clear();
     qint64 size = 0;
@@ -172,9 +171,8 @@ Platform::FileRefusal readOutsideFile(const QString& path, const ReadRules& rule
 
 QString privateFolderBelow(const QString& tempRoot, QString* errorMessage)
 {
-    const QString path =
-        QDir(tempRoot).filePath(QStringLiteral("diagnova-") +
-                                QString::fromStdU16String(Platform::userTag()));
+    const QString path = QDir(tempRoot).filePath(QStringLiteral("diagnova-") +
+                                                 QString::fromStdU16String(Platform::userTag()));
     int error = 0;
     QString why;
     switch (Platform::makePrivateFolder(nativePath(path), error)) {
@@ -247,7 +245,8 @@ bool CReplacingFile::open()
     if (!Platform::fileStatus(nativePath(folder), folderStatus) ||
         (folderStatus.kind != Platform::FileKind::Folder &&
          folderStatus.kind != Platform::FileKind::Link)) {
-        m_error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+        m_error =
+            QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
     std::uint32_t kept = 0;
@@ -262,8 +261,8 @@ bool CReplacingFile::open()
             QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
         bool exists = false;
         int error = 0;
-        const int descriptor = Platform::createNewFile(
-            nativePath(candidate), m_access == Access::UserOnly, exists, error);
+        const int descriptor = Platform::createNewFile(nativePath(candidate),
+                                                       m_access == Access::UserOnly, exists, error);
         if (descriptor < 0) {
             if (exists)
                 continue;
@@ -280,7 +279,8 @@ bool CReplacingFile::open()
         d->temporaryPath = candidate;
         return true;
     }
-    m_error = QStringLiteral("No new file could be made in %1.").arg(QDir::toNativeSeparators(folder));
+    m_error =
+        QStringLiteral("No new file could be made in %1.").arg(QDir::toNativeSeparators(folder));
     return false;
 }
 
