@@ -47,6 +47,16 @@ QString programName()
     return name.isEmpty() ? QStringLiteral("diagnova") : name;
 }
 
+/** Makes sure that reading the settings cannot hold the start; a line on stderr when their
+ *  files are unusable. */
+void checkSettingsFiles()
+{
+    const QString message = AppIdentity::keepSettingsReadable();
+    if (!message.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", programName().toLocal8Bit().constData(),
+                     message.toLocal8Bit().constData());
+}
+
 /** Everything the command line can ask for besides the window; needs an application object. */
 int runCommand(const CCommandLine& commandLine)
 {
@@ -87,6 +97,7 @@ int runWithoutWindow(int argc, char* argv[], const CCommandLine& commandLine)
     QCoreApplication app(argc, argv);
     QTranslator translator;
     installTranslation(translator);
+    checkSettingsFiles();
     return runCommand(commandLine);
 }
 
@@ -126,6 +137,7 @@ int runDiagnova(int argc, char* argv[])
 
     QTranslator translator;
     installTranslation(translator);
+    checkSettingsFiles();
 
     CStartupSequence::registerTypes();
 
