@@ -41,9 +41,13 @@ struct FileStatus
     std::uint32_t permissions = 0;
 };
 
-/** What stands at \a path, a link there not followed. False only when the system could not
- *  tell (no access to the folder); nothing at the name is kind Missing. */
-bool fileStatus(const std::u16string& path, FileStatus& status);
+/** What stands at \a path, a link there not followed (with \a followLink: what the link leads
+ *  to). False only when the system could not tell (no access to the folder); nothing at the
+ *  name is kind Missing. */
+bool fileStatus(const std::u16string& path, FileStatus& status, bool followLink = false);
+
+/** Whether the user may create files in the folder \a path (true where only trying tells). */
+bool isWritableFolder(const std::u16string& path);
 
 /** One entry of a folder listing. */
 struct FolderEntry

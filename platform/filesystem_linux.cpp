@@ -96,15 +96,21 @@ FileRefusal check(const std::string& path, const struct stat& st, const FileRule
 
 } // namespace
 
-bool fileStatus(const std::u16string& path, FileStatus& status)
+bool fileStatus(const std::u16string& path, FileStatus& status, bool followLink)
 {
     struct stat st = {};
-    if (::lstat(native(path).c_str(), &st) != 0) {
+    const std::string name = native(path);
+    if ((followLink ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) != 0) {
         status = FileStatus();
         return isMissing(errno);
     }
     status = statusOf(st);
     return true;
+}
+
+bool isWritableFolder(const std::u16string& path)
+{
+    return ::access(native(path).c_str(), W_OK | X_OK) == 0;
 }
 
 bool listFolder(const std::u16string& path, const std::function<void(const FolderEntry&)>& entry)

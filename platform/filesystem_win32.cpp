@@ -73,9 +73,30 @@ HANDLE openForReading(const std::u16string& path, bool reparsePoint)
 
 } // namespace
 
-bool fileStatus(const std::u16string& path, FileStatus& status)
+bool fileStatus(const std::u16string& path, FileStatus& status, bool followLink)
 {
     status = FileStatus();
+    if (followLink) {
+        // Through the link: what a plain open reaches.
+        const HANDLE file =
+            ::CreateFileW(wide(path), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return isMissing(::GetLastError());
+        BY_HANDLE_FILE_INFORMATION info = {};
+        const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+        const DWORD type = ::GetFileType(file);
+        ::CloseHandle(file);
+        if (!known)
+            return false;
+        status.kind = type != FILE_TYPE_DISK                               ? FileKind::Other
+                      : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder
+                                                                           : FileKind::Regular;
+        status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        status.modified = nanosecondsOf(info.ftLastWriteTime);
+        return true;
+    }
     WIN32_FIND_DATAW data = {};
     const HANDLE found =
         ::FindFirstFileExW(wide(path), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
@@ -83,6 +104,12 @@ bool fileStatus(const std::u16string& path, FileStatus& status)
         return isMissing(::GetLastError());
     ::FindClose(found);
     status = statusOf(data);
+    return true;
+}
+
+bool isWritableFolder(const std::u16string&)
+{
+    // Access lists decide; creating the file tells.
     return true;
 }
 

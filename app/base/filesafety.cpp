@@ -28,22 +28,6 @@ QString errorText(int error)
     return QString::fromStdU16String(Platform::systemErrorText(error));
 }
 
-/** The folder part of \a path, as written ("." for a bare name); no lookup, so the bytes of a
- *  name that is not UTF-8 stay as they are. */
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = QDir::fromNativeSeparators(path).lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? path.left(1) : path.left(slash);
-}
-
-QString fileNameOf(const QString& path)
-{
-    const qsizetype slash = QDir::fromNativeSeparators(path).lastIndexOf(QLatin1Char('/'));
-    return path.mid(slash + 1);
-}
-
 } // namespace
 
 bool isSafeFileNamePart(const QString& name)
@@ -71,6 +55,20 @@ bool isSafeFileNamePart(const QString& name)
     }
     // "." alone contains no ".." but names the folder itself.
     return name != QLatin1String(".");
+}
+
+QString folderPart(const QString& path)
+{
+    const qsizetype slash = QDir::fromNativeSeparators(path).lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? path.left(1) : path.left(slash);
+}
+
+QString namePart(const QString& path)
+{
+    const qsizetype slash = QDir::fromNativeSeparators(path).lastIndexOf(QLatin1Char('/'));
+    return path.mid(slash + 1);
 }
 
 bool isUserFile(const QString& path)
@@ -240,11 +238,10 @@ QString CReplacingFile::whyNotReplaceable(std::uint32_t* keptPermissions) const
 bool CReplacingFile::open()
 {
     cancel();
-    const QString folder = folderOf(m_path);
+    const QString folder = folderPart(m_path);
     Platform::FileStatus folderStatus;
-    if (!Platform::fileStatus(nativePath(folder), folderStatus) ||
-        (folderStatus.kind != Platform::FileKind::Folder &&
-         folderStatus.kind != Platform::FileKind::Link)) {
+    if (!Platform::fileStatus(nativePath(folder), folderStatus, true) ||
+        folderStatus.kind != Platform::FileKind::Folder) {
         m_error =
             QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
         return false;
@@ -254,7 +251,7 @@ bool CReplacingFile::open()
     if (!m_error.isEmpty())
         return false;
 
-    const QString stem = QStringLiteral("/.") + fileNameOf(m_path) + QLatin1Char('.');
+    const QString stem = QStringLiteral("/.") + namePart(m_path) + QLatin1Char('.');
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const QString candidate =
             folder + stem +

@@ -33,6 +33,12 @@ constexpr qint64 MaxLogFileSize = 64 * 1024 * 1024;
  *  MaxNamePartLength characters. Device data that fails is refused, never rewritten. */
 bool isSafeFileNamePart(const QString& name);
 
+/** The folder part of \a path as written ("." for a bare name, "/" for a name in the root),
+ *  and its last part (empty when it ends in a separator). Neither looks at the disk or at
+ *  the working folder, so the bytes of a name that is not UTF-8 stay as they are. */
+QString folderPart(const QString& path);
+QString namePart(const QString& path);
+
 /** Whether \a path is no symbolic link and, where files have owners, belongs to the user
  *  running the program. */
 bool isUserFile(const QString& path);

@@ -5,10 +5,12 @@
 #include "app/base/appstylesheet.h"
 #include "app/base/connectionicons.h"
 #include "app/base/installlayout.h"
+#include "app/base/printabletext.h"
 #include "app/shell/ccommandline.h"
 #include "app/shell/creportcommand.h"
 #include "app/shell/installeddefaults.h"
 #include "app/shell/startupsequence.h"
+#include "platform/arguments.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -26,11 +28,13 @@ namespace {
 // The name of the desktop entry and of the program's icons.
 constexpr char desktopFileName[] = "com.trovane.Diagnova";
 
+// The arguments with every byte kept: a report file named in another encoding is written
+// under that very name.
 QStringList argumentsOf(int argc, char* argv[])
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (const std::u16string& argument : Platform::programArguments(argc, argv))
+        arguments.append(QString::fromStdU16String(argument));
     return arguments;
 }
 
@@ -53,8 +57,10 @@ void checkSettingsFiles()
 {
     const QString message = AppIdentity::keepSettingsReadable();
     if (!message.isEmpty())
-        std::fprintf(stderr, "%s: %s\n", programName().toLocal8Bit().constData(),
-                     message.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n",
+                     PrintableText::escaped(programName() + QStringLiteral(": ") + message)
+                         .toLocal8Bit()
+                         .constData());
 }
 
 /** Everything the command line can ask for besides the window; needs an application object. */
@@ -82,10 +88,11 @@ int runCommand(const CCommandLine& commandLine)
     }
     // The arguments are wrong (the window never comes here).
     const QString program = programName();
-    std::fprintf(stderr, "%s: %s\n%s\n", program.toLocal8Bit().constData(),
-                 commandLine.errorText().toLocal8Bit().constData(),
-                 QCoreApplication::translate("CCommandLine", "Try '%1 --help'.")
-                     .arg(program)
+    // The error may quote an argument: nothing in it may steer the terminal.
+    std::fprintf(stderr, "%s: %s\n%s\n", PrintableText::escaped(program).toLocal8Bit().constData(),
+                 PrintableText::escaped(commandLine.errorText()).toLocal8Bit().constData(),
+                 PrintableText::escaped(
+                     QCoreApplication::translate("CCommandLine", "Try '%1 --help'.").arg(program))
                      .toLocal8Bit()
                      .constData());
     return ExitStatus::Usage;
