@@ -24,6 +24,7 @@ packages=(
     libudev-dev udev
     fonts-liberation
     xvfb xauth xdotool
+    locales
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )
