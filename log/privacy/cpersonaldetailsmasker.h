@@ -1,5 +1,8 @@
 #pragma once
 
+#include "log/privacy/cliteralindex.h"
+#include "log/privacy/detailpatterns.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,9 +15,16 @@ class CLogItem;
 
 /** Hides the personal details in the texts of one report: the user's name and home folder
  *  (also inside paths), other users' profile folders, the machine's name, serial numbers and
- *  IMEIs, e-mail, MAC and IP addresses, and the values of the items that are personal as a
- *  whole. Every detail becomes a placeholder ("[user]", "[serial 1]", "[IP 2]") that stays the
- *  same for the same value as long as the masker lives, so one masker serves one report.
+ *  IMEIs, ICCIDs and phone identifiers, phone numbers, e-mail, MAC and IP addresses, and the
+ *  values of the items that are personal as a whole (and those values wherever else they
+ *  appear). Every detail becomes a placeholder ("[user]", "[serial 1]", "[IP 2]") that stays
+ *  the same for the same value as long as the masker lives, so one masker serves one report.
+ *
+ *  Each spelling it knows is one row of a table in the .cpp: the names of personal items, the
+ *  spellings of a known value (with either separator, URL-encoded), the labels before a
+ *  serial number in a text, the profile folders; the shapes of addresses and numbers are rows
+ *  in detailpatterns.cpp. Masking a text costs time in proportion to its length, whatever
+ *  the number of learnt values: they are found through one index (CLiteralIndex).
  *
  *  Plain value object for one thread; it keeps no pointer to what it masked. */
 class CPersonalDetailsMasker
@@ -35,7 +45,9 @@ public:
 
     /** Learns the values of the tree's items that are personal as a whole (a serial number,
      *  an owner's name), so that they are hidden wherever else they appear, under the same
-     *  placeholder. Walks the tree without recursion. */
+     *  placeholder. A name that is also the value of an item describing the phone (its model,
+     *  its maker) names nobody and is not learnt: "Model: T-900" stays when the phone is called
+     *  "T-900". Walks the tree without recursion. */
     void learnFrom(const CLogItem* root);
 
     /** The text of an item's value as the report shows it: the placeholder of the whole
@@ -67,10 +79,31 @@ private:
         Ip,
     };
 
+    /** A value hidden wherever it appears: the identity's names and the learnt values, each
+     *  in every spelling of the spelling tables. */
     struct Known
     {
         QString text;
         Category category;
+        /** The value this is a spelling of, which names its placeholder. */
+        QString value;
+    };
+
+    /** What a text of the literal index stands for. */
+    enum class NeedleKind : quint8
+    {
+        Known,
+        ProfileRoot,
+        Label,
+    };
+
+    struct Needle
+    {
+        int ref; // the index of the known value, profile root or label
+        NeedleKind kind;
+        bool digits;    // all digits: stands apart from other digits only
+        bool firstWord; // begins with a letter or digit, so it must begin a word
+        bool lastWord;  // ends with one, so it must end a word
     };
 
     struct Span
@@ -78,6 +111,8 @@ private:
         qsizetype start;
         qsizetype length;
         Category category;
+        /** The known value found there (-1: a detail of its own). */
+        int known = -1;
     };
 
     /** Whether the item \a name is personal as a whole, and as what. */
@@ -85,19 +120,15 @@ private:
     bool isFallbackText(const QString& value) const;
 
     QString maskText(const QString& text, bool versionText);
-    /** A text searched for in any letter case: a known value (its index) or, with -1, the
-     *  folder that holds the users' profiles. */
-    struct Needle
-    {
-        QString text;
-        int known;
-    };
 
-    void prepareNeedles();
-    void findLiterals(QStringView text, QList<Span>& spans);
-    void addKnownSpan(QStringView text, qsizetype at, const Known& known, QList<Span>& spans) const;
-    void addProfileSpan(QStringView text, qsizetype start, bool blankEnds,
-                        QList<Span>& spans) const;
+    void prepareIndex();
+    void addNeedle(const QString& text, NeedleKind kind, int ref);
+    void findLiterals(QStringView text);
+    /** The end of the match of \a needle from \a start to \a end when it holds there (a label
+     *  also needs its value after it), else -1; \a span is what it hides. */
+    qsizetype acceptMatch(QStringView text, qsizetype start, qsizetype end, const Needle& needle,
+                          Span& span) const;
+    bool profileSpan(QStringView text, qsizetype start, int root, Span& span) const;
     bool isUsersShortName(QStringView segment) const;
     QString placeholderFor(Category category, QStringView value);
     void addKnown(const QString& text, Category category);
@@ -108,10 +139,14 @@ private:
     QString m_homePathLabel;
     QStringList m_fallbackTexts;
     QList<Known> m_known;
-    QList<Needle> m_needles;
-    // Which characters may begin a needle, in any letter case.
-    std::vector<bool> m_firsts;
-    bool m_needlesDirty = true;
+    // Every known value's case-folded text: one look-up tells a new value from one known.
+    QHash<QString, int> m_knownIndex;
+    std::vector<Needle> m_needles;
+    CLiteralIndex m_index;
+    bool m_indexDirty = true;
+    // Reused from text to text, so that a report of many short texts allocates little.
+    std::vector<Span> m_spans;
+    std::vector<DetailPatterns::Match> m_matches;
     // Placeholder by category and the value's folded text.
     QHash<QString, QString> m_placeholders;
     QHash<int, int> m_counts;

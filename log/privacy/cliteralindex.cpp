@@ -1,0 +1,120 @@
+#include "log/privacy/cliteralindex.h"
+
+#include <QChar>
+
+namespace {
+
+constexpr std::uint64_t EmptyKey = ~std::uint64_t(0);
+
+std::uint64_t keyOf(std::int32_t node, char16_t c)
+{
+    return (std::uint64_t(std::uint32_t(node)) << 16) | c;
+}
+
+std::size_t slotOf(std::uint64_t key, std::size_t mask)
+{
+    // Fibonacci hashing spreads the consecutive node numbers of one value over the table.
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+} // namespace
+
+CLiteralIndex::CLiteralIndex()
+{
+    clear();
+}
+
+const char16_t* CLiteralIndex::foldTable()
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> folded(0x10000);
+        for (std::uint32_t c = 0; c < 0x10000; ++c) {
+            const auto unit = char16_t(c);
+            // A surrogate alone folds to itself; letters beyond the first plane compare as
+            // they are.
+            folded[c] = QChar::isSurrogate(unit) ? unit : QChar(unit).toCaseFolded().unicode();
+        }
+        return folded;
+    }();
+    return table.data();
+}
+
+void CLiteralIndex::clear()
+{
+    m_rootChildren.assign(0x10000, NoNode);
+    m_ids.assign(1, -1);
+    m_edgeKeys.assign(1024, EmptyKey);
+    m_edgeChildren.assign(1024, NoNode);
+    m_edgeCount = 0;
+}
+
+std::int32_t CLiteralIndex::child(std::int32_t node, char16_t c) const
+{
+    if (node == 0)
+        return m_rootChildren[c];
+    const std::uint64_t key = keyOf(node, c);
+    const std::size_t mask = m_edgeKeys.size() - 1;
+    for (std::size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
+        const std::uint64_t stored = m_edgeKeys[slot];
+        if (stored == key)
+            return m_edgeChildren[slot];
+        if (stored == EmptyKey)
+            return NoNode;
+    }
+}
+
+void CLiteralIndex::grow()
+{
+    std::vector<std::uint64_t> keys(m_edgeKeys.size() * 2, EmptyKey);
+    std::vector<std::int32_t> children(keys.size(), NoNode);
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t i = 0; i < m_edgeKeys.size(); ++i) {
+        if (m_edgeKeys[i] == EmptyKey)
+            continue;
+        std::size_t slot = slotOf(m_edgeKeys[i], mask);
+        while (keys[slot] != EmptyKey)
+            slot = (slot + 1) & mask;
+        keys[slot] = m_edgeKeys[i];
+        children[slot] = m_edgeChildren[i];
+    }
+    m_edgeKeys.swap(keys);
+    m_edgeChildren.swap(children);
+}
+
+std::int32_t CLiteralIndex::addChild(std::int32_t node, char16_t c)
+{
+    const std::int32_t existing = child(node, c);
+    if (existing != NoNode)
+        return existing;
+    const auto created = std::int32_t(m_ids.size());
+    m_ids.push_back(-1);
+    if (node == 0) {
+        m_rootChildren[c] = created;
+        return created;
+    }
+    // At most half full, so that a look-up ends after a probe or two.
+    if (2 * (m_edgeCount + 1) > m_edgeKeys.size())
+        grow();
+    const std::uint64_t key = keyOf(node, c);
+    const std::size_t mask = m_edgeKeys.size() - 1;
+    std::size_t slot = slotOf(key, mask);
+    while (m_edgeKeys[slot] != EmptyKey)
+        slot = (slot + 1) & mask;
+    m_edgeKeys[slot] = key;
+    m_edgeChildren[slot] = created;
+    ++m_edgeCount;
+    return created;
+}
+
+bool CLiteralIndex::add(QStringView text, int id)
+{
+    if (text.isEmpty())
+        return false;
+    std::int32_t node = 0;
+    for (const QChar c : text)
+        node = addChild(node, fold(c.unicode()));
+    if (m_ids[std::size_t(node)] >= 0)
+        return false;
+    m_ids[std::size_t(node)] = id;
+    return true;
+}
