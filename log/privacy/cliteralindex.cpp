@@ -42,7 +42,8 @@ const char16_t* CLiteralIndex::foldTable()
 void CLiteralIndex::clear()
 {
     m_rootChildren.assign(0x10000, NoNode);
-    m_ids.assign(1, -1);
+    m_nodes.assign(1, Node());
+    m_tails.clear();
     m_edgeKeys.assign(1024, EmptyKey);
     m_edgeChildren.assign(1024, NoNode);
     m_edgeCount = 0;
@@ -86,8 +87,8 @@ std::int32_t CLiteralIndex::addChild(std::int32_t node, char16_t c)
     const std::int32_t existing = child(node, c);
     if (existing != NoNode)
         return existing;
-    const auto created = std::int32_t(m_ids.size());
-    m_ids.push_back(-1);
+    const auto created = std::int32_t(m_nodes.size());
+    m_nodes.emplace_back();
     if (node == 0) {
         m_rootChildren[c] = created;
         return created;
@@ -106,15 +107,69 @@ std::int32_t CLiteralIndex::addChild(std::int32_t node, char16_t c)
     return created;
 }
 
+void CLiteralIndex::splitTail(std::int32_t node)
+{
+    const Node tailOf = m_nodes[std::size_t(node)];
+    m_nodes[std::size_t(node)].tailLength = 0;
+    m_nodes[std::size_t(node)].tailId = -1;
+    const std::int32_t next = addChild(node, m_tails[std::size_t(tailOf.tailStart)]);
+    Node& moved = m_nodes[std::size_t(next)];
+    if (tailOf.tailLength == 1) {
+        moved.id = tailOf.tailId;
+    } else {
+        moved.tailStart = tailOf.tailStart + 1;
+        moved.tailLength = tailOf.tailLength - 1;
+        moved.tailId = tailOf.tailId;
+    }
+}
+
 bool CLiteralIndex::add(QStringView text, int id)
 {
     if (text.isEmpty())
         return false;
+    const qsizetype size = text.size();
     std::int32_t node = 0;
-    for (const QChar c : text)
-        node = addChild(node, fold(c.unicode()));
-    if (m_ids[std::size_t(node)] >= 0)
-        return false;
-    m_ids[std::size_t(node)] = id;
-    return true;
+    qsizetype at = 0;
+    for (;;) {
+        if (at == size) {
+            Node& end = m_nodes[std::size_t(node)];
+            if (end.id >= 0)
+                return false;
+            end.id = id;
+            return true;
+        }
+        const Node& here = m_nodes[std::size_t(node)];
+        if (here.tailLength > 0) {
+            if (size - at == here.tailLength) {
+                const char16_t* tail = m_tails.data() + here.tailStart;
+                bool same = true;
+                for (std::int32_t i = 0; same && i < here.tailLength; ++i)
+                    same = fold(text.at(at + i).unicode()) == tail[i];
+                if (same)
+                    return false;
+            }
+            // The run forks here now: its first character becomes a node of its own.
+            splitTail(node);
+            continue;
+        }
+        const char16_t c = fold(text.at(at).unicode());
+        const std::int32_t next = child(node, c);
+        ++at;
+        if (next != NoNode) {
+            node = next;
+            continue;
+        }
+        const std::int32_t created = addChild(node, c);
+        Node& leaf = m_nodes[std::size_t(created)];
+        if (at == size) {
+            leaf.id = id;
+        } else {
+            leaf.tailStart = std::int32_t(m_tails.size());
+            leaf.tailLength = std::int32_t(size - at);
+            leaf.tailId = id;
+            for (qsizetype i = at; i < size; ++i)
+                m_tails.push_back(fold(text.at(i).unicode()));
+        }
+        return true;
+    }
 }

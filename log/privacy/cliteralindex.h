@@ -7,10 +7,11 @@
 #include <vector>
 
 /** An index of many texts (the values a report must hide wherever they appear) for finding
- *  them in a text without regard to letter case: a trie over their case-folded characters.
- *  Walking it from one place of a text costs at most the length of the longest text it holds,
- *  whatever their number, and building it costs their total length, so a report with a
- *  million learnt values reads each of its characters a bounded number of times.
+ *  them in a text without regard to letter case: a trie over their case-folded characters
+ *  whose branches without a fork are kept as one run of characters. Walking it from one
+ *  place of a text costs at most the length of the longest text it holds, whatever their
+ *  number, and adding a text costs its length, so a report with a million learnt values reads
+ *  each of its characters a bounded number of times.
  *
  *  Plain value object for one thread. */
 class CLiteralIndex
@@ -23,7 +24,7 @@ public:
     bool add(QStringView text, int id);
     /** Drops every text. */
     void clear();
-    bool isEmpty() const { return m_ids.size() == 1; }
+    bool isEmpty() const { return m_nodes.size() == 1 && m_nodes.front().tailLength == 0; }
 
     /** Whether some text of the index may begin with \a c (in any letter case). */
     bool mayStartWith(QChar c) const { return m_rootChildren[fold(c.unicode())] != NoNode; }
@@ -39,8 +40,20 @@ public:
         std::int32_t node = m_rootChildren[fold(text.at(start).unicode())];
         qsizetype at = start + 1;
         while (node != NoNode) {
-            if (m_ids[std::size_t(node)] >= 0)
-                found(m_ids[std::size_t(node)], at);
+            const Node& here = m_nodes[std::size_t(node)];
+            if (here.id >= 0)
+                found(here.id, at);
+            if (here.tailLength > 0) {
+                // A run without forks: its characters in a row, one text at its end.
+                if (size - at < here.tailLength)
+                    return;
+                const char16_t* tail = m_tails.data() + here.tailStart;
+                for (std::int32_t i = 0; i < here.tailLength; ++i)
+                    if (fold(text.at(at + i).unicode()) != tail[i])
+                        return;
+                found(here.tailId, at + here.tailLength);
+                return;
+            }
             if (at >= size)
                 return;
             node = child(node, fold(text.at(at).unicode()));
@@ -54,16 +67,28 @@ public:
 private:
     static constexpr std::int32_t NoNode = -1;
 
+    /** A node of the trie: the text that ends at it, and either children (in the edge table)
+     *  or a tail: the rest of exactly one text, which has no fork. */
+    struct Node
+    {
+        std::int32_t id = -1;
+        std::int32_t tailStart = 0;
+        std::int32_t tailLength = 0;
+        std::int32_t tailId = -1;
+    };
+
     static const char16_t* foldTable();
     std::int32_t child(std::int32_t node, char16_t c) const;
     std::int32_t addChild(std::int32_t node, char16_t c);
+    /** Moves the first character of \a node's tail into a child of its own. */
+    void splitTail(std::int32_t node);
     void grow();
 
     // The root's children by character; every other edge lives in one open-addressing table
     // keyed by (node, character).
     std::vector<std::int32_t> m_rootChildren;
-    // The number of the text that ends at each node (-1: none); node 0 is the root.
-    std::vector<std::int32_t> m_ids;
+    std::vector<Node> m_nodes;
+    std::vector<char16_t> m_tails;
     std::vector<std::uint64_t> m_edgeKeys;
     std::vector<std::int32_t> m_edgeChildren;
     std::size_t m_edgeCount = 0;

@@ -19,6 +19,9 @@ constexpr qsizetype MinWordLength = 2;
 // Longer ones than the upper bound are no name or number; they too are hidden in their item.
 constexpr qsizetype MinLearntLength = 4;
 constexpr qsizetype MaxLearntLength = 256;
+// Masked short texts kept for the next time they come: names of items and sections.
+constexpr qsizetype MaxRememberedText = 64;
+constexpr qsizetype MaxRememberedTexts = 4096;
 // A labelled value ("S/N: 4f3a2b1c") is at most this long.
 constexpr qsizetype MaxLabelledValue = 64;
 
@@ -166,7 +169,7 @@ bool inNames(QStringView name, const char16_t* const* names, std::size_t count)
 // The spellings of a known value. A path may be written with either separator, whatever the
 // system's own is; the value may stand in a URL or a form, or in a string with its
 // backslashes doubled. Each row is one spelling; every value is tried in each separator form
-// with each encoding.
+// with each encoding. A spelling that would change nothing gives a null text.
 QString asWritten(const QString& value)
 {
     return value;
@@ -174,66 +177,71 @@ QString asWritten(const QString& value)
 
 QString withSlashes(const QString& value)
 {
-    return QString(value).replace(u'\\', u'/');
+    return value.contains(u'\\') ? QString(value).replace(u'\\', u'/') : QString();
 }
 
 QString withBackslashes(const QString& value)
 {
-    return QString(value).replace(u'/', u'\\');
+    return value.contains(u'/') ? QString(value).replace(u'/', u'\\') : QString();
 }
 
-QString percentEncoded(const QString& value, const char* keep, bool plusForBlank)
+bool isUnreserved(char16_t c)
 {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+QString percentEncoded(const QString& value, QStringView keep, bool plusForBlank)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    if (std::all_of(value.begin(), value.end(),
+                    [&](QChar c) { return isUnreserved(c.unicode()) || keep.contains(c); }))
+        return QString();
     QString out;
     const QByteArray bytes = value.toUtf8();
+    out.reserve(bytes.size() * 3);
     for (const char byte : bytes) {
         const auto c = static_cast<unsigned char>(byte);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~' || std::strchr(keep, c))
+        if (isUnreserved(c) || (c < 0x80 && keep.contains(QLatin1Char(char(c))))) {
             out += QLatin1Char(char(c));
-        else if (c == ' ' && plusForBlank)
+        } else if (c == ' ' && plusForBlank) {
             out += QLatin1Char('+');
-        else
-            out += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[c >> 4]);
+            out += QLatin1Char(hex[c & 0xF]);
+        }
     }
     return out;
 }
 
 QString urlComponent(const QString& value)
 {
-    return percentEncoded(value, "", false);
+    return percentEncoded(value, {}, false);
 }
 
 QString urlPath(const QString& value)
 {
-    return percentEncoded(value, "/:", false);
+    // Where it differs from the component's spelling.
+    return value.contains(u'/') || value.contains(u':') ? percentEncoded(value, u"/:", false)
+                                                        : QString();
 }
 
 QString formField(const QString& value)
 {
-    return percentEncoded(value, "", true);
+    return value.contains(u' ') ? percentEncoded(value, {}, true) : QString();
 }
 
 QString backslashesDoubled(const QString& value)
 {
-    return QString(value).replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    return value.contains(u'\\')
+               ? QString(value).replace(QLatin1String("\\"), QLatin1String("\\\\"))
+               : QString();
 }
 
 using Spelling = QString (*)(const QString&);
 const Spelling separatorForms[] = {asWritten, withSlashes, withBackslashes};
 const Spelling encodings[] = {asWritten, urlComponent, urlPath, formField, backslashesDoubled};
-
-/** Whether any spelling but the value itself can differ from it. */
-bool hasOtherSpellings(const QString& value)
-{
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-              u == '-' || u == '.' || u == '_' || u == '~'))
-            return true;
-    }
-    return false;
-}
 
 /** The domain after a machine's name in a text ("zoe-laptop" + ".corp.example.com"): its
  *  length, 0 when none follows. The whole name is hidden, so that it does not name the
@@ -287,6 +295,17 @@ CPersonalDetailsMasker::CPersonalDetailsMasker(const Identity& identity)
     , m_fallbackTexts({CProgressReporter::tr("Not available"), CProgressReporter::tr("(not set)"),
                        CProgressReporter::tr("Unknown")})
 {
+    for (const QString& fallback : std::as_const(m_fallbackTexts))
+        m_longestFallback = qMax(m_longestFallback, fallback.size());
+    for (int i = 0; i < int(std::size(profileRoots)); ++i) {
+        const QString root = QString::fromUtf16(profileRoots[i].root);
+        addFixedNeedle(root, NeedleKind::ProfileRoot, i);
+        // The same folder in a URL ("%2Fhome%2F"): the name after it ends at the next '%'.
+        addFixedNeedle(urlComponent(root), NeedleKind::ProfileRoot,
+                       i + int(std::size(profileRoots)));
+    }
+    for (int i = 0; i < int(std::size(labels)); ++i)
+        addFixedNeedle(QString::fromUtf16(labels[i].name), NeedleKind::Label, i);
     // The longest match wins where several start together: a home folder over the user name
     // inside it.
     const QString home = QDir::cleanPath(identity.homeFolder);
@@ -303,68 +322,80 @@ CPersonalDetailsMasker::CPersonalDetailsMasker(const Identity& identity)
         addKnown(identity.userName, Category::User);
 }
 
-void CPersonalDetailsMasker::addKnown(const QString& text, Category category)
+void CPersonalDetailsMasker::addKnown(const QString& text, Category category, bool allSpellings)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.size() < MinWordLength)
         return;
-    if (!hasOtherSpellings(trimmed)) {
-        // Every other spelling is this one.
-        const QString key = folded(trimmed);
-        if (!m_knownIndex.contains(key)) {
-            m_knownIndex.insert(key, int(m_known.size()));
-            m_known.append(Known{trimmed, category, trimmed});
-            m_indexDirty = true;
+    if (!allSpellings) {
+        if (m_index.add(trimmed, int(m_needles.size()))) {
+            m_needles.push_back(needleFor(trimmed, NeedleKind::Known, int(m_known.size())));
+            m_known.append(Known{trimmed, category, trimmed, QString()});
+            m_maskedTexts.clear();
         }
         return;
     }
     for (const Spelling form : separatorForms) {
         const QString separated = form(trimmed);
+        if (separated.isNull())
+            continue;
         for (const Spelling encoding : encodings) {
             const QString spelling = encoding(separated);
-            const QString key = folded(spelling);
-            if (m_knownIndex.contains(key))
+            // The index tells a new spelling from a known one, in any letter case.
+            if (spelling.isNull() || !m_index.add(spelling, int(m_needles.size())))
                 continue;
-            m_knownIndex.insert(key, int(m_known.size()));
-            m_known.append(Known{spelling, category, trimmed});
-            m_indexDirty = true;
+            m_needles.push_back(needleFor(spelling, NeedleKind::Known, int(m_known.size())));
+            m_known.append(Known{spelling, category, trimmed, QString()});
+            m_maskedTexts.clear();
         }
     }
 }
 
-bool CPersonalDetailsMasker::personalItem(const QString& name, Category* category) const
+int CPersonalDetailsMasker::itemKind(const QString& name) const
 {
     static_assert(int(Category::Serial) == SerialCategory &&
                       int(Category::Subscriber) == SubscriberCategory &&
                       int(Category::PhoneNumber) == PhoneNumberCategory &&
                       int(Category::Name) == NameCategory,
                   "the tables name the categories by number");
-    static const QHash<QString, int> items = [] {
+    static const QHash<QString, int> kinds = [] {
         QHash<QString, int> byName;
+        for (const char16_t* name : describingItems)
+            byName.insert(normalisedName(QStringView(name)), DescribingItem);
         for (const PersonalName& entry : phoneItems)
             byName.insert(normalisedName(QStringView(entry.name)), entry.category);
         return byName;
     }();
-    const auto found = items.constFind(normalisedName(name));
-    if (found != items.constEnd()) {
-        *category = Category(found.value());
-        return true;
-    }
+    // A log has few item names, each on many items: each is looked up once.
+    const auto known = m_itemKinds.constFind(name);
+    if (known != m_itemKinds.constEnd())
+        return known.value();
+    int kind = kinds.value(normalisedName(name), PlainItem);
     // Items of the PC log: the group can be the user's own or name the employer's domain; the
     // home path is the home folder without its drive, which no path rule sees.
-    if (name == m_groupLabel) {
-        *category = Category::Group;
-        return true;
-    }
-    if (name == m_homePathLabel) {
-        *category = Category::Home;
-        return true;
-    }
-    return false;
+    if (name == m_groupLabel)
+        kind = int(Category::Group);
+    else if (name == m_homePathLabel)
+        kind = int(Category::Home);
+    if (m_itemKinds.size() < MaxRememberedTexts)
+        m_itemKinds.insert(name, kind);
+    return kind;
+}
+
+bool CPersonalDetailsMasker::personalItem(const QString& name, Category* category) const
+{
+    const int kind = itemKind(name);
+    if (kind < 0)
+        return false;
+    *category = Category(kind);
+    return true;
 }
 
 bool CPersonalDetailsMasker::isFallbackText(const QString& value) const
 {
+    // Most values are longer than any fallback text, with blanks or without.
+    if (value.size() > m_longestFallback + 2 && !value.front().isSpace() && !value.back().isSpace())
+        return false;
     const QString trimmed = value.trimmed();
     return trimmed.isEmpty() || m_fallbackTexts.contains(trimmed);
 }
@@ -373,12 +404,6 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
 {
     if (!root)
         return;
-    static const QSet<QString> describing = [] {
-        QSet<QString> names;
-        for (const char16_t* name : describingItems)
-            names.insert(normalisedName(QStringView(name)));
-        return names;
-    }();
     // First what the tree says, then what to learn of it: the model may come after the name.
     QList<Known> learnt;
     QSet<QString> descriptions;
@@ -386,15 +411,15 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
     while (!pending.isEmpty()) {
         const CLogItem* node = pending.takeLast();
         if (node->hasValue()) {
-            Category category;
-            if (personalItem(node->name(), &category) &&
-                (category == Category::Serial || category == Category::Subscriber ||
-                 category == Category::PhoneNumber || category == Category::Name)) {
+            const int kind = itemKind(node->name());
+            const auto category = Category(kind);
+            if (kind >= 0 && (category == Category::Serial || category == Category::Subscriber ||
+                              category == Category::PhoneNumber || category == Category::Name)) {
                 const QString value = node->value().trimmed();
                 if (value.size() >= MinLearntLength && value.size() <= MaxLearntLength &&
                     !isFallbackText(value))
-                    learnt.append(Known{value, category, value});
-            } else if (describing.contains(normalisedName(node->name()))) {
+                    learnt.append(Known{value, category, value, QString()});
+            } else if (kind == DescribingItem) {
                 descriptions.insert(folded(node->value().trimmed()));
             }
         }
@@ -402,9 +427,11 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
         for (auto it = children.crbegin(); it != children.crend(); ++it)
             pending.append(*it);
     }
+    // A learnt value is looked for as written: the other spellings are the identity's (a path
+    // in a URL), and would take three times the room for a million names.
     for (const Known& known : std::as_const(learnt))
         if (known.category != Category::Name || !descriptions.contains(folded(known.text)))
-            addKnown(known.text, known.category);
+            addKnown(known.text, known.category, false);
 }
 
 QString CPersonalDetailsMasker::maskValue(const QString& itemName, const QString& value)
@@ -417,7 +444,16 @@ QString CPersonalDetailsMasker::maskValue(const QString& itemName, const QString
 
 QString CPersonalDetailsMasker::mask(const QString& text)
 {
-    return maskText(text, false);
+    // Item and section names repeat through a report: each short one is masked once.
+    if (text.size() > MaxRememberedText)
+        return maskText(text, false);
+    const auto found = m_maskedTexts.constFind(text);
+    if (found != m_maskedTexts.constEnd())
+        return found.value();
+    const QString masked = maskText(text, false);
+    if (m_maskedTexts.size() < MaxRememberedTexts)
+        m_maskedTexts.insert(text, masked);
+    return masked;
 }
 
 QString CPersonalDetailsMasker::maskText(const QString& text, bool versionText)
@@ -465,19 +501,24 @@ QString CPersonalDetailsMasker::maskText(const QString& text, bool versionText)
         if (span.start < done)
             continue;
         masked += view.sliced(done, span.start - done);
-        masked += span.known >= 0
-                      ? placeholderFor(span.category, m_known.at(span.known).value)
-                      : placeholderFor(span.category, view.sliced(span.start, span.length));
+        if (span.known >= 0) {
+            // Every spelling of a known value has the placeholder of the value.
+            Known& known = m_known[span.known];
+            if (known.placeholder.isNull())
+                known.placeholder = placeholderFor(span.category, known.value);
+            masked += known.placeholder;
+        } else {
+            masked += placeholderFor(span.category, view.sliced(span.start, span.length));
+        }
         done = span.start + span.length;
     }
     masked += view.sliced(done);
     return masked;
 }
 
-void CPersonalDetailsMasker::addNeedle(const QString& text, NeedleKind kind, int ref)
+CPersonalDetailsMasker::Needle CPersonalDetailsMasker::needleFor(const QString& text,
+                                                                 NeedleKind kind, int ref)
 {
-    if (!m_index.add(text, int(m_needles.size())))
-        return;
     Needle needle;
     needle.ref = ref;
     needle.kind = kind;
@@ -485,32 +526,17 @@ void CPersonalDetailsMasker::addNeedle(const QString& text, NeedleKind kind, int
     needle.firstWord = isWordChar(text.front());
     // A profile folder is followed by the name it holds ("%2Fhome%2F" + "mira").
     needle.lastWord = kind != NeedleKind::ProfileRoot && isWordChar(text.back());
-    m_needles.push_back(needle);
+    return needle;
 }
 
-void CPersonalDetailsMasker::prepareIndex()
+void CPersonalDetailsMasker::addFixedNeedle(const QString& text, NeedleKind kind, int ref)
 {
-    if (!m_indexDirty)
-        return;
-    m_index.clear();
-    m_needles.clear();
-    // Known values first: where one spells like a label, the value wins.
-    for (qsizetype i = 0; i < m_known.size(); ++i)
-        addNeedle(m_known.at(i).text, NeedleKind::Known, int(i));
-    for (int i = 0; i < int(std::size(profileRoots)); ++i) {
-        const QString root = QString::fromUtf16(profileRoots[i].root);
-        addNeedle(root, NeedleKind::ProfileRoot, i);
-        // The same folder in a URL ("%2Fhome%2F"): the name after it ends at the next '%'.
-        addNeedle(urlComponent(root), NeedleKind::ProfileRoot, i + int(std::size(profileRoots)));
-    }
-    for (int i = 0; i < int(std::size(labels)); ++i)
-        addNeedle(QString::fromUtf16(labels[i].name), NeedleKind::Label, i);
-    m_indexDirty = false;
+    if (m_index.add(text, int(m_needles.size())))
+        m_needles.push_back(needleFor(text, kind, ref));
 }
 
 void CPersonalDetailsMasker::findLiterals(QStringView text)
 {
-    prepareIndex();
     const qsizetype size = text.size();
     for (qsizetype at = 0; at < size;) {
         const QChar c = text.at(at);
@@ -646,37 +672,59 @@ bool CPersonalDetailsMasker::isUsersShortName(QStringView segment) const
     return name.size() > tilde && name.startsWith(segment.first(tilde), Qt::CaseInsensitive);
 }
 
+std::uint64_t CPersonalDetailsMasker::valueKey(Category category, QStringView value)
+{
+    // FNV-1a over the value's normal form, then mixed: the placeholder of a value is found by
+    // this number alone, without keeping a copy of the value. Two values would have to share
+    // 64 bits to share a placeholder; both would still be hidden.
+    std::uint64_t hash = 0xCBF29CE484222325ull ^ (std::uint64_t(category) << 56);
+    const auto feed = [&hash](char16_t c) {
+        hash ^= c;
+        hash *= 0x100000001B3ull;
+    };
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = CLiteralIndex::fold(value.at(i).unicode());
+        // "35 693803 564380 9" and "356938035643809" are one phone, "+49 170 1234567" and
+        // "+491701234567" one number, "mira%40example.com" and "mira@example.com" one address.
+        if (category == Category::Serial && (c == u' ' || c == u'-'))
+            continue;
+        if (category == Category::PhoneNumber &&
+            (c == u' ' || c == u'-' || c == u'(' || c == u')' || c == u'.' || c == u'/'))
+            continue;
+        if (category == Category::Email && c == u'%' && i + 2 < size && value.at(i + 1) == u'4' &&
+            value.at(i + 2) == u'0') {
+            feed(u'@');
+            i += 2;
+            continue;
+        }
+        feed(c);
+    }
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
 QString CPersonalDetailsMasker::placeholderFor(Category category, QStringView value)
 {
     static const char* const labelTexts[] = {"user",       "home",   "host",       "group",
                                              "other user", "serial", "subscriber", "phone number",
                                              "name",       "e-mail", "MAC",        "IP"};
+    static_assert(std::size(labelTexts) == CategoryCount,
+                  "one label and one count for each category");
     // One of a kind: the report has one user, one home folder, one machine, one group.
     const bool single = category == Category::User || category == Category::Home ||
                         category == Category::Host || category == Category::Group;
-    const QString label = QString::fromLatin1(labelTexts[int(category)]);
-    QString key = label + u':';
-    if (!single) {
-        QString value16 = folded(value);
-        // "35 693803 564380 9" and "356938035643809" are one phone, "+49 170 1234567" and
-        // "+491701234567" one number, "mira%40example.com" and "mira@example.com" one address.
-        if (category == Category::Serial)
-            value16.remove(u' ').remove(u'-');
-        else if (category == Category::PhoneNumber)
-            value16.remove(u' ').remove(u'-').remove(u'(').remove(u')').remove(u'.').remove(u'/');
-        else if (category == Category::Email)
-            value16.replace(QLatin1String("%40"), QLatin1String("@"));
-        key += value16;
-    }
-    auto found = m_placeholders.constFind(key);
-    if (found != m_placeholders.constEnd())
-        return found.value();
-    QString placeholder;
-    if (single)
-        placeholder = u'[' + label + u']';
-    else
-        placeholder = QStringLiteral("[%1 %2]").arg(label).arg(++m_counts[int(category)]);
-    m_placeholders.insert(key, placeholder);
+    const std::uint64_t key = valueKey(category, single ? QStringView() : value);
+    const std::int32_t known = m_placeholderNumbers.find(key);
+    if (known >= 0)
+        return m_order.at(known);
+    QString placeholder = u'[' + QLatin1String(labelTexts[int(category)]);
+    if (!single)
+        placeholder += u' ' + QString::number(++m_counts[int(category)]);
+    placeholder += u']';
+    m_placeholderNumbers.insert(key, std::int32_t(m_order.size()));
     m_order.append(placeholder);
     return placeholder;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/privacy/cliteralindex.h"
+#include "log/privacy/cvaluetable.h"
 #include "log/privacy/detailpatterns.h"
 
 #include <QHash>
@@ -87,6 +88,8 @@ private:
         Category category;
         /** The value this is a spelling of, which names its placeholder. */
         QString value;
+        /** The placeholder, once given. */
+        QString placeholder;
     };
 
     /** What a text of the literal index stands for. */
@@ -115,14 +118,19 @@ private:
         int known = -1;
     };
 
+    /** What the item \a name is: personal as a whole (its category's number), describing the
+     *  phone (DescribingItem) or neither (PlainItem). */
+    int itemKind(const QString& name) const;
+    static constexpr int PlainItem = -1;
+    static constexpr int DescribingItem = -2;
     /** Whether the item \a name is personal as a whole, and as what. */
     bool personalItem(const QString& name, Category* category) const;
     bool isFallbackText(const QString& value) const;
 
     QString maskText(const QString& text, bool versionText);
 
-    void prepareIndex();
-    void addNeedle(const QString& text, NeedleKind kind, int ref);
+    static Needle needleFor(const QString& text, NeedleKind kind, int ref);
+    void addFixedNeedle(const QString& text, NeedleKind kind, int ref);
     void findLiterals(QStringView text);
     /** The end of the match of \a needle from \a start to \a end when it holds there (a label
      *  also needs its value after it), else -1; \a span is what it hides. */
@@ -130,25 +138,33 @@ private:
                           Span& span) const;
     bool profileSpan(QStringView text, qsizetype start, int root, Span& span) const;
     bool isUsersShortName(QStringView segment) const;
+    /** The number that stands for \a value of \a category: the same for all its spellings. */
+    static std::uint64_t valueKey(Category category, QStringView value);
     QString placeholderFor(Category category, QStringView value);
-    void addKnown(const QString& text, Category category);
+    /** Hides \a text as \a category from now on, in every spelling or as written only. */
+    void addKnown(const QString& text, Category category, bool allSpellings = true);
 
     Identity m_identity;
     // The PC log's labels and fallback texts in the language of the log, looked up once.
     QString m_groupLabel;
     QString m_homePathLabel;
     QStringList m_fallbackTexts;
+    qsizetype m_longestFallback = 0;
     QList<Known> m_known;
-    // Every known value's case-folded text: one look-up tells a new value from one known.
-    QHash<QString, int> m_knownIndex;
+    // Every known value, profile folder and label, by the number of its needle.
     std::vector<Needle> m_needles;
     CLiteralIndex m_index;
-    bool m_indexDirty = true;
+    // What the item names seen so far are.
+    mutable QHash<QString, int> m_itemKinds;
+    // Short texts masked before, and how; forgotten whenever a value is learnt.
+    QHash<QString, QString> m_maskedTexts;
     // Reused from text to text, so that a report of many short texts allocates little.
     std::vector<Span> m_spans;
     std::vector<DetailPatterns::Match> m_matches;
-    // Placeholder by category and the value's folded text.
-    QHash<QString, QString> m_placeholders;
-    QHash<int, int> m_counts;
+    // The placeholders given (m_order) by the key of their value, and how many of each
+    // category.
+    static constexpr std::size_t CategoryCount = std::size_t(Category::Ip) + 1;
+    CValueTable m_placeholderNumbers;
+    int m_counts[CategoryCount] = {};
     QStringList m_order;
 };

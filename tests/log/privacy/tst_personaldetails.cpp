@@ -267,8 +267,8 @@ private Q_SLOTS:
                  QStringLiteral("[name 1]"));
         QCOMPARE(masker.maskValue(QStringLiteral("Model"), QStringLiteral("T-900")),
                  QStringLiteral("T-900"));
-        QCOMPARE(masker.mask(QStringLiteral("T-900 of Ada Lovelace, Ada%20Lovelace")),
-                 QStringLiteral("T-900 of [name 2], [name 2]"));
+        QCOMPARE(masker.mask(QStringLiteral("T-900 of Ada Lovelace")),
+                 QStringLiteral("T-900 of [name 2]"));
     }
 
     void oneValueInEverySpellingIsOnePlaceholder()
@@ -315,6 +315,29 @@ private Q_SLOTS:
                  QStringLiteral("backup_[serial 1].zip of [name 1]"));
         QCOMPARE(masker.maskValue(QStringLiteral("Owner"), QStringLiteral("Ada Lovelace")),
                  QStringLiteral("[name 1]"));
+    }
+
+    void manyLearntValuesAreEachHidden()
+    {
+        // Fifty thousand owners, each named again in a text: each is hidden under its own
+        // placeholder (a scan per value and position would take minutes here).
+        CLogItem root;
+        auto* owners = new CLogItem(QStringLiteral("Owners"));
+        QString text;
+        for (int i = 0; i < 50000; ++i) {
+            const QString owner = QStringLiteral("Owner %1").arg(i, 6, 10, QLatin1Char('0'));
+            owners->appendChild(new CLogItem(QStringLiteral("Owner"), owner));
+            text += owner + u'\n';
+        }
+        root.appendChild(owners);
+        CPersonalDetailsMasker masker(linuxUser());
+        masker.learnFrom(&root);
+        const QStringList lines = masker.mask(text).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 50000);
+        QCOMPARE(lines.first(), QStringLiteral("[name 1]"));
+        QCOMPARE(lines.last(), QStringLiteral("[name 50000]"));
+        QCOMPARE(masker.maskValue(QStringLiteral("Owner"), QStringLiteral("Owner 012345")),
+                 QStringLiteral("[name 12346]"));
     }
 
     void aPlaceholderIsNotMaskedAgain()
