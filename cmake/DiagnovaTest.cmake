@@ -2,6 +2,14 @@
 #
 # Builds one Qt Test executable and registers it with CTest. Widget tests (NEEDS_GUI) run on
 # the offscreen platform so they need no display.
+# The tests see no font of the machine: whatever they render is drawn with the fonts the
+# program carries (tests that read text register them, tests/support/twin/programfonts.h) or
+# with none, so that no test passes or fails by the fonts one machine happens to have.
+set(DIAGNOVA_TEST_FONTCONFIG ${PROJECT_BINARY_DIR}/tests/fontconfig/fonts.conf)
+file(WRITE ${DIAGNOVA_TEST_FONTCONFIG}
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+    "<fontconfig><cachedir>${PROJECT_BINARY_DIR}/tests/fontconfig/cache</cachedir></fontconfig>\n")
+
 function(add_diagnova_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI" "TIMEOUT" "SOURCES;LIBS;ARGS")
     if(NOT arg_SOURCES)
@@ -28,5 +36,6 @@ function(add_diagnova_test name)
     # Keep the user's real settings out of the tests.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
-        "QT_QPA_PLATFORM=offscreen" ${DIAGNOVA_SANITIZER_ENVIRONMENT})
+        "QT_QPA_PLATFORM=offscreen" "FONTCONFIG_FILE=${DIAGNOVA_TEST_FONTCONFIG}"
+        ${DIAGNOVA_SANITIZER_ENVIRONMENT})
 endfunction()

@@ -158,6 +158,7 @@ int runDiagnova(int argc, char* argv[])
     loadConnectionIcons();
 
     installApplicationFonts();
+    installFixedPitchFont();
 
     QCoreApplication::processEvents();
 
