@@ -146,6 +146,11 @@ CCheckedFile::~CCheckedFile()
 FileRefusal CCheckedFile::open(const std::u16string& path, const FileRules& rules)
 {
     close();
+    // What stands there is looked at first: a folder opens only with backup semantics.
+    const DWORD attributes = ::GetFileAttributesW(wide(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return FileRefusal::NotRegular;
     // The reparse point itself is opened, so that a link is seen and not followed.
     HANDLE file = openForReading(path, true);
     if (file == INVALID_HANDLE_VALUE) {

@@ -16,23 +16,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("found");
 
         // "found": id@end for every text found from the start of "text", shortest first.
-        QTest::newRow("one text") << QStringList{"Mira"} << "mira kohl" << "0@4";
+        QTest::newRow("one text") << QStringList{"Mira"} << "mira kohl"
+                                  << "0@4";
         // Where a word ends is for the caller to judge.
-        QTest::newRow("inside a longer word") << QStringList{"Mira"} << "mirage" << "0@4";
-        QTest::newRow("not there") << QStringList{"Mira"} << "mila" << "";
-        QTest::newRow("other case") << QStringList{"mira"} << "MIRA" << "0@4";
-        QTest::newRow("text cut short") << QStringList{"Mira Kohl"} << "Mira Ko" << "";
-        QTest::newRow("a prefix added after")
-            << QStringList{"Mira Kohl", "Mira"} << "Mira Kohl" << "1@4 0@9";
-        QTest::newRow("a prefix added before")
-            << QStringList{"Mira", "Mira Kohl"} << "Mira Kohl" << "0@4 1@9";
+        QTest::newRow("inside a longer word") << QStringList{"Mira"} << "mirage"
+                                              << "0@4";
+        QTest::newRow("not there") << QStringList{"Mira"} << "mila"
+                                   << "";
+        QTest::newRow("other case") << QStringList{"mira"} << "MIRA"
+                                    << "0@4";
+        QTest::newRow("text cut short") << QStringList{"Mira Kohl"} << "Mira Ko"
+                                        << "";
+        QTest::newRow("a prefix added after") << QStringList{"Mira Kohl", "Mira"} << "Mira Kohl"
+                                              << "1@4 0@9";
+        QTest::newRow("a prefix added before") << QStringList{"Mira", "Mira Kohl"} << "Mira Kohl"
+                                               << "0@4 1@9";
         QTest::newRow("two that fork late")
             << QStringList{"356938035643809", "356938035643817"} << "356938035643817"
             << "1@15";
-        QTest::newRow("fork at the last character")
-            << QStringList{"abcd", "abce", "abc"} << "abce" << "2@3 1@4";
-        QTest::newRow("three on one run")
-            << QStringList{"a", "abc", "ab"} << "abcd" << "0@1 2@2 1@3";
+        QTest::newRow("fork at the last character") << QStringList{"abcd", "abce", "abc"} << "abce"
+                                                    << "2@3 1@4";
+        QTest::newRow("three on one run") << QStringList{"a", "abc", "ab"} << "abcd"
+                                          << "0@1 2@2 1@3";
         QTest::newRow("non-Latin letters, folded")
             << QStringList{QStringLiteral("Zoë Ünal")} << QStringLiteral("ZOË ÜNAL") << "0@8";
     }
