@@ -62,7 +62,10 @@ QString folderPart(const QString& path)
     const qsizetype slash = QDir::fromNativeSeparators(path).lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return QStringLiteral(".");
-    return slash == 0 ? path.left(1) : path.left(slash);
+    // The root, of the file system or of a drive ("C:\\"), keeps its separator.
+    if (slash == 0 || (slash == 2 && path.at(1) == u':'))
+        return path.left(slash + 1);
+    return path.left(slash);
 }
 
 QString namePart(const QString& path)
