@@ -44,8 +44,7 @@ void CLiteralIndex::clear()
     m_rootChildren.assign(0x10000, NoNode);
     m_nodes.assign(1, Node());
     m_tails.clear();
-    m_edgeKeys.assign(1024, EmptyKey);
-    m_edgeChildren.assign(1024, NoNode);
+    m_edges.assign(1024, Edge{EmptyKey, NoNode});
     m_edgeCount = 0;
 }
 
@@ -54,32 +53,29 @@ std::int32_t CLiteralIndex::child(std::int32_t node, char16_t c) const
     if (node == 0)
         return m_rootChildren[c];
     const std::uint64_t key = keyOf(node, c);
-    const std::size_t mask = m_edgeKeys.size() - 1;
+    const std::size_t mask = m_edges.size() - 1;
     for (std::size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
-        const std::uint64_t stored = m_edgeKeys[slot];
-        if (stored == key)
-            return m_edgeChildren[slot];
-        if (stored == EmptyKey)
+        const Edge& edge = m_edges[slot];
+        if (edge.key == key)
+            return edge.child;
+        if (edge.key == EmptyKey)
             return NoNode;
     }
 }
 
 void CLiteralIndex::grow()
 {
-    std::vector<std::uint64_t> keys(m_edgeKeys.size() * 2, EmptyKey);
-    std::vector<std::int32_t> children(keys.size(), NoNode);
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t i = 0; i < m_edgeKeys.size(); ++i) {
-        if (m_edgeKeys[i] == EmptyKey)
+    std::vector<Edge> edges(m_edges.size() * 2, Edge{EmptyKey, NoNode});
+    const std::size_t mask = edges.size() - 1;
+    for (const Edge& edge : m_edges) {
+        if (edge.key == EmptyKey)
             continue;
-        std::size_t slot = slotOf(m_edgeKeys[i], mask);
-        while (keys[slot] != EmptyKey)
+        std::size_t slot = slotOf(edge.key, mask);
+        while (edges[slot].key != EmptyKey)
             slot = (slot + 1) & mask;
-        keys[slot] = m_edgeKeys[i];
-        children[slot] = m_edgeChildren[i];
+        edges[slot] = edge;
     }
-    m_edgeKeys.swap(keys);
-    m_edgeChildren.swap(children);
+    m_edges.swap(edges);
 }
 
 std::int32_t CLiteralIndex::addChild(std::int32_t node, char16_t c)
@@ -94,15 +90,14 @@ std::int32_t CLiteralIndex::addChild(std::int32_t node, char16_t c)
         return created;
     }
     // At most half full, so that a look-up ends after a probe or two.
-    if (2 * (m_edgeCount + 1) > m_edgeKeys.size())
+    if (2 * (m_edgeCount + 1) > m_edges.size())
         grow();
     const std::uint64_t key = keyOf(node, c);
-    const std::size_t mask = m_edgeKeys.size() - 1;
+    const std::size_t mask = m_edges.size() - 1;
     std::size_t slot = slotOf(key, mask);
-    while (m_edgeKeys[slot] != EmptyKey)
+    while (m_edges[slot].key != EmptyKey)
         slot = (slot + 1) & mask;
-    m_edgeKeys[slot] = key;
-    m_edgeChildren[slot] = created;
+    m_edges[slot] = Edge{key, created};
     ++m_edgeCount;
     return created;
 }

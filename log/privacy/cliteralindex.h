@@ -89,7 +89,11 @@ private:
     std::vector<std::int32_t> m_rootChildren;
     std::vector<Node> m_nodes;
     std::vector<char16_t> m_tails;
-    std::vector<std::uint64_t> m_edgeKeys;
-    std::vector<std::int32_t> m_edgeChildren;
+    struct Edge
+    {
+        std::uint64_t key;
+        std::int32_t child; // NoNode: a free slot
+    };
+    std::vector<Edge> m_edges;
     std::size_t m_edgeCount = 0;
 };

@@ -366,10 +366,17 @@ int CPersonalDetailsMasker::itemKind(const QString& name) const
             byName.insert(normalisedName(QStringView(entry.name)), entry.category);
         return byName;
     }();
-    // A log has few item names, each on many items: each is looked up once.
+    // A log has few item names, each on many items (and the same text shared by them): each
+    // is looked up once, the one of the item before without even that.
+    if (!m_lastItemName.isNull() && name.constData() == m_lastItemName.constData() &&
+        name.size() == m_lastItemName.size())
+        return m_lastItemKind;
     const auto known = m_itemKinds.constFind(name);
-    if (known != m_itemKinds.constEnd())
-        return known.value();
+    if (known != m_itemKinds.constEnd()) {
+        m_lastItemName = name;
+        m_lastItemKind = known.value();
+        return m_lastItemKind;
+    }
     int kind = kinds.value(normalisedName(name), PlainItem);
     // Items of the PC log: the group can be the user's own or name the employer's domain; the
     // home path is the home folder without its drive, which no path rule sees.
@@ -404,8 +411,10 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
 {
     if (!root)
         return;
-    // First what the tree says, then what to learn of it: the model may come after the name.
-    QList<Known> learnt;
+    // Names wait until the tree has said what describes the phone: the model may come after
+    // the name. A learnt value is looked for as written: the other spellings are the
+    // identity's (a path in a URL), and would take three times the room for a million names.
+    QList<QString> names;
     QSet<QString> descriptions;
     QList<const CLogItem*> pending{root};
     while (!pending.isEmpty()) {
@@ -417,8 +426,12 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
                               category == Category::PhoneNumber || category == Category::Name)) {
                 const QString value = node->value().trimmed();
                 if (value.size() >= MinLearntLength && value.size() <= MaxLearntLength &&
-                    !isFallbackText(value))
-                    learnt.append(Known{value, category, value, QString()});
+                    !isFallbackText(value)) {
+                    if (category == Category::Name)
+                        names.append(value);
+                    else
+                        addKnown(value, category, false);
+                }
             } else if (kind == DescribingItem) {
                 descriptions.insert(folded(node->value().trimmed()));
             }
@@ -427,11 +440,12 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
         for (auto it = children.crbegin(); it != children.crend(); ++it)
             pending.append(*it);
     }
-    // A learnt value is looked for as written: the other spellings are the identity's (a path
-    // in a URL), and would take three times the room for a million names.
-    for (const Known& known : std::as_const(learnt))
-        if (known.category != Category::Name || !descriptions.contains(folded(known.text)))
-            addKnown(known.text, known.category, false);
+    QSet<qsizetype> describedLengths;
+    for (const QString& description : std::as_const(descriptions))
+        describedLengths.insert(description.size());
+    for (const QString& name : std::as_const(names))
+        if (!describedLengths.contains(name.size()) || !descriptions.contains(folded(name)))
+            addKnown(name, Category::Name, false);
 }
 
 QString CPersonalDetailsMasker::maskValue(const QString& itemName, const QString& value)
@@ -717,14 +731,20 @@ QString CPersonalDetailsMasker::placeholderFor(Category category, QStringView va
     const bool single = category == Category::User || category == Category::Home ||
                         category == Category::Host || category == Category::Group;
     const std::uint64_t key = valueKey(category, single ? QStringView() : value);
-    const std::int32_t known = m_placeholderNumbers.find(key);
-    if (known >= 0)
+    const auto next = std::int32_t(m_order.size());
+    const std::int32_t known = m_placeholderNumbers.findOrInsert(key, next);
+    if (known != next)
         return m_order.at(known);
-    QString placeholder = u'[' + QLatin1String(labelTexts[int(category)]);
-    if (!single)
-        placeholder += u' ' + QString::number(++m_counts[int(category)]);
+    const QLatin1String label(labelTexts[int(category)]);
+    QString placeholder;
+    placeholder.reserve(label.size() + 14);
+    placeholder += u'[';
+    placeholder += label;
+    if (!single) {
+        placeholder += u' ';
+        placeholder += QString::number(++m_counts[int(category)]);
+    }
     placeholder += u']';
-    m_placeholderNumbers.insert(key, std::int32_t(m_order.size()));
     m_order.append(placeholder);
     return placeholder;
 }

@@ -156,6 +156,8 @@ private:
     CLiteralIndex m_index;
     // What the item names seen so far are.
     mutable QHash<QString, int> m_itemKinds;
+    mutable QString m_lastItemName;
+    mutable int m_lastItemKind = PlainItem;
     // Short texts masked before, and how; forgotten whenever a value is learnt.
     QHash<QString, QString> m_maskedTexts;
     // Reused from text to text, so that a report of many short texts allocates little.

@@ -4,8 +4,9 @@
 #include <vector>
 
 /** A table from 64-bit keys (hashes of values) to small numbers, for the placeholders a
- *  report gives out: open addressing in two flat arrays, so that a million values cost a
- *  million slots and no allocation each. Plain value object for one thread. */
+ *  report gives out: open addressing in one flat array of slots, key and number side by side,
+ *  so that a million values cost a million slots, no allocation each and one cache line per
+ *  look-up. Plain value object for one thread. */
 class CValueTable
 {
 public:
@@ -13,13 +14,19 @@ public:
 
     /** The number stored under \a key, or -1. */
     std::int32_t find(std::uint64_t key) const;
-    /** Stores \a value under \a key (which must not be there yet). */
-    void insert(std::uint64_t key, std::int32_t value);
+    /** The number stored under \a key; when there is none, stores \a value there and returns
+     *  it. One search for both. */
+    std::int32_t findOrInsert(std::uint64_t key, std::int32_t value);
 
 private:
+    struct Slot
+    {
+        std::uint64_t key = 0;
+        std::int32_t value = -1; // -1: free
+    };
+
     void grow();
 
-    std::vector<std::uint64_t> m_keys;
-    std::vector<std::int32_t> m_values;
+    std::vector<Slot> m_slots;
     std::size_t m_count = 0;
 };

@@ -1,6 +1,5 @@
 #include "log/privacy/detailpatterns.h"
 
-#include <QList>
 #include <QString>
 
 namespace DetailPatterns {
@@ -445,29 +444,34 @@ bool readIpv6Groups(QStringView side, bool lastSide, int& groups, bool& digit)
 {
     if (side.isEmpty())
         return true;
-    const QList<QStringView> parts = side.split(u':');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QStringView group = parts.at(i);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype colon = side.indexOf(u':', start);
+        const qsizetype end = colon < 0 ? side.size() : colon;
+        const QStringView group = side.sliced(start, end - start);
+        const bool last = colon < 0;
         if (group.isEmpty())
             return false;
         if (group.contains(u'.')) {
             int quad[4];
-            if (!lastSide || i != parts.size() - 1 || !readQuad(group, quad))
+            if (!lastSide || !last || !readQuad(group, quad))
                 return false;
             groups += 2;
             digit = true;
-            continue;
-        }
-        if (group.size() > 4)
-            return false;
-        for (QChar c : group) {
-            if (!isHex(c))
+        } else {
+            if (group.size() > 4)
                 return false;
-            digit = digit || isDigit(c);
+            for (QChar c : group) {
+                if (!isHex(c))
+                    return false;
+                digit = digit || isDigit(c);
+            }
+            ++groups;
         }
-        ++groups;
+        if (last)
+            return true;
+        start = colon + 1;
     }
-    return true;
 }
 
 /** True when \a text is an IPv6 address: eight groups, or fewer around one "::"; the last two
@@ -551,12 +555,41 @@ bool passesLuhn(QStringView digits)
 
 void findDetails(QStringView text, bool versionText, std::vector<Match>& found)
 {
-    findEmails(text, found);
-    findHexIdentifiers(text, found);
-    findIpv6(text, found);
-    findIpv4(text, versionText, found);
-    findDeviceNumbers(text, found);
-    findPhoneNumbers(text, found);
+    // One look at the characters first: a finder whose shape needs a character the text
+    // lacks is not run (most texts of a report hold no address and no long number).
+    bool at = false;
+    bool colon = false;
+    bool dot = false;
+    bool plus = false;
+    bool hex = false;
+    qsizetype digits = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            ++digits;
+        else if ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'))
+            hex = true;
+        else if (u == u'@' || u == u'%')
+            at = true;
+        else if (u == u':')
+            colon = true;
+        else if (u == u'.')
+            dot = true;
+        else if (u == u'+')
+            plus = true;
+    }
+    if (at)
+        findEmails(text, found);
+    if (digits > 0 || hex)
+        findHexIdentifiers(text, found);
+    if (colon)
+        findIpv6(text, found);
+    if (dot && digits >= 4)
+        findIpv4(text, versionText, found);
+    if (digits >= 15)
+        findDeviceNumbers(text, found);
+    if (plus && digits >= MinPhoneDigits)
+        findPhoneNumbers(text, found);
 }
 
 } // namespace DetailPatterns
