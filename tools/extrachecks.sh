@@ -33,7 +33,7 @@ install() {
 
 # The tests whose code runs on several threads: the log processor, the device connector and
 # client, the icon provider, the installer, the middleware binding's watchers, the substitute
-# and the fault table.
+# and the fault table; each also as <name>_iphone where it runs on fake iPhones too.
 threaded_tests=(tst_logprocessor tst_syncoraconnector tst_syncoraclient tst_deviceicons
     tst_sisinstaller tst_middlewarebinding tst_middlewarenative tst_substitute tst_faults)
 
@@ -51,7 +51,7 @@ thread)
         -DDIAGNOVA_SANITIZE=thread
     cmake --build "$top/build-tsan" --parallel "$jobs" --target "${threaded_tests[@]}"
     cd "$top/build-tsan"
-    regex="^($(IFS='|'; echo "${threaded_tests[*]}"))\$"
+    regex="^($(IFS='|'; echo "${threaded_tests[*]}"))(_iphone)?\$"
     exec ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$regex"
     ;;
 windows)

@@ -292,6 +292,8 @@ CPersonalDetailsMasker::CPersonalDetailsMasker(const Identity& identity)
     : m_identity(identity)
     , m_groupLabel(CProgressReporter::tr("Primary user group"))
     , m_homePathLabel(CProgressReporter::tr("HOMEPATH variable"))
+    , m_userNameLabel(CProgressReporter::tr("User name"))
+    , m_hostNameLabel(CProgressReporter::tr("Host name"))
     , m_fallbackTexts({CProgressReporter::tr("Not available"), CProgressReporter::tr("(not set)"),
                        CProgressReporter::tr("Unknown")})
 {
@@ -384,6 +386,11 @@ int CPersonalDetailsMasker::itemKind(const QString& name) const
         kind = int(Category::Group);
     else if (name == m_homePathLabel)
         kind = int(Category::Home);
+    // The Linux PC log names the user and the machine in items of their own.
+    else if (name == m_userNameLabel)
+        kind = int(Category::User);
+    else if (name == m_hostNameLabel)
+        kind = int(Category::Host);
     if (m_itemKinds.size() < MaxRememberedTexts)
         m_itemKinds.insert(name, kind);
     return kind;
@@ -422,8 +429,16 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
         if (node->hasValue()) {
             const int kind = itemKind(node->name());
             const auto category = Category(kind);
-            if (kind >= 0 && (category == Category::Serial || category == Category::Subscriber ||
-                              category == Category::PhoneNumber || category == Category::Name)) {
+            if (kind >= 0 && (category == Category::User || category == Category::Host)) {
+                // The PC log's own user and machine: hidden in all their spellings, unless
+                // they are names of no one.
+                const QString value = node->value().trimmed();
+                if (!isFallbackText(value) &&
+                    !inNames(value, impersonalNames, std::size(impersonalNames)))
+                    addKnown(value, category);
+            } else if (kind >= 0 &&
+                       (category == Category::Serial || category == Category::Subscriber ||
+                        category == Category::PhoneNumber || category == Category::Name)) {
                 const QString value = node->value().trimmed();
                 if (value.size() >= MinLearntLength && value.size() <= MaxLearntLength &&
                     !isFallbackText(value)) {
