@@ -26,6 +26,7 @@
 //                           /var/lib, its name's bytes kept (fileNameText); folders without
 //                           a Linux counterpart fail
 
+#include "platform/filesystem.h"
 #include "platform/native/nativetext.h"
 #include "platform/systemqueries.h"
 
@@ -213,16 +214,27 @@ void fillCounts(SystemInfo& info)
     info.pageSize = page > 0 ? static_cast<std::uint32_t>(page) : 0;
 }
 
+// user-dirs.dirs holds a dozen short lines.
+constexpr std::uint64_t maxUserDirsSize = 64 * 1024;
+
 // An XDG user folder that QStandardPaths does not offer, from user-dirs.dirs.
 QString xdgUserFolder(const char* key)
 {
-    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-               QLatin1String("/user-dirs.dirs"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Opened the checked way: a FIFO or a device at its name must not hold the PC log.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QLatin1String("/user-dirs.dirs");
+    CCheckedFile file;
+    if (file.open(path.toStdU16String(), FileRules{maxUserDirsSize, OwnerRule::Anyone, true}) !=
+        FileRefusal::None)
         return QString();
+    QByteArray content;
+    char buffer[4096];
+    std::size_t count = 0;
+    while (file.read(buffer, sizeof buffer, count) == FileRefusal::None && count > 0)
+        content.append(buffer, qsizetype(count));
     const QByteArray prefix = QByteArray(key) + '=';
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray& rawLine : content.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
         if (!line.startsWith(prefix))
             continue;
         QString value = QFile::decodeName(line.mid(prefix.size()));
