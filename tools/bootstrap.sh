@@ -25,7 +25,8 @@ packages=(
     libimobiledevice-dev libplist-dev libusbmuxd-dev umockdev
     fonts-liberation
     xvfb xauth xdotool
-    dbus-daemon locales
+    dbus-daemon dbus-bin at-spi2-core
+    locales
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )
