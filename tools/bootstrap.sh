@@ -26,6 +26,7 @@ packages=(
     fonts-liberation
     xvfb xauth xdotool
     dbus-daemon dbus-bin at-spi2-core
+    locales
     poppler-utils python3-jsonschema
     desktop-file-utils appstream dpkg-dev lintian
 )

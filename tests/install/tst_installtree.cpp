@@ -234,7 +234,8 @@ private Q_SLOTS:
                                 QStringLiteral("--report"), report},
                                env);
         QVERIFY2(result.status == ExitStatus::Ok, qPrintable(result.output));
-        QCOMPARE(result.output, QString());
+        // Only the line that says where the report went.
+        QCOMPARE(result.output, "diagnova: the report was written to " + report + ".\n");
         const QString text = readText(report);
         QVERIFY(text.contains(QLatin1String("Software version: V 21.0.045, 14-03-2007")));
         // The user's own copy of the demo phones, which plugging and installing change.
