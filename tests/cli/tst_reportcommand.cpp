@@ -270,7 +270,7 @@ private Q_SLOTS:
         const Run json =
             runProgram(QStringList{"--format", "json", "--report", jsonFile} + options);
         QCOMPARE(json.status, ExitStatus::Ok);
-        QCOMPARE(json.err, QByteArray());
+        QCOMPARE(json.err, writtenTo(jsonFile));
         QCOMPARE(entries(folder("out")), (QStringList{"report.json", "report.txt"}));
 
         QFile file(jsonFile);
