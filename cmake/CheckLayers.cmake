@@ -14,7 +14,7 @@ cmake_policy(VERSION 3.22)
 set(layers
     "platform/native=1"
     "platform=2" "device/middleware/api=2"
-    "device/middleware=3" "substitute=3"
+    "device/middleware=3" "substitute=3" "phonelib=3"
     "resources=4" "tools=4"
     "app/base=5"
     "log=6" "twin=6" "device=6"

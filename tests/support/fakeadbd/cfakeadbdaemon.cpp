@@ -1,0 +1,237 @@
+#include "tests/support/fakeadbd/cfakeadbdaemon.h"
+
+#include "tests/support/fakeadbd/cfakeadbconnection.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// Lets the phones answer the server while we wait for it.
+void keepServing(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+QByteArray stateWord(CFakeAdbPhone::Mode mode)
+{
+    switch (mode) {
+    case CFakeAdbPhone::Device:
+        return "device";
+    case CFakeAdbPhone::Unauthorized:
+        return "unauthorized";
+    case CFakeAdbPhone::Offline:
+        return "offline";
+    }
+    return QByteArray();
+}
+
+std::uint16_t freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        return 0;
+    }
+    return probe.serverPort();
+}
+
+} // namespace
+
+CFakeAdbDaemon::CFakeAdbDaemon(const QString& dir, QObject* parent) : QObject(parent), m_dir(dir)
+{
+}
+
+CFakeAdbDaemon::~CFakeAdbDaemon()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(3000)) {
+            m_server.kill();
+            m_server.waitForFinished(3000);
+        }
+    }
+    qDeleteAll(m_phones);
+}
+
+bool CFakeAdbDaemon::start(QString& error)
+{
+    return listen(error) && startServer(error) && connectPhones(error) && writeEnvironment(error);
+}
+
+bool CFakeAdbDaemon::listen(QString& error)
+{
+    const QDir phones(m_dir + QStringLiteral("/phones"));
+    const QStringList folders = phones.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& folder : folders) {
+        auto* entry = new Phone;
+        m_phones.append(entry);
+        entry->phone = std::make_unique<CFakeAdbPhone>(phones.filePath(folder));
+        entry->listener = new QTcpServer(this);
+        // Never one of adb's emulator ports (5554 to 5585), which its server probes itself.
+        if (!entry->listener->listen(QHostAddress::LocalHost, 0)) {
+            error = QStringLiteral("cannot listen for ") + folder;
+            return false;
+        }
+        const CFakeAdbPhone* phone = entry->phone.get();
+        QTcpServer* listener = entry->listener;
+        connect(listener, &QTcpServer::newConnection, this, [this, phone, listener] {
+            while (QTcpSocket* socket = listener->nextPendingConnection()) {
+                new CFakeAdbConnection(socket, *phone, this);
+            }
+        });
+    }
+    return true;
+}
+
+QProcessEnvironment CFakeAdbDaemon::serverEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_dir + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("TMPDIR"), m_dir + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("ANDROID_ADB_SERVER_PORT"), QString::number(m_serverPort));
+    // The server's own start-up probe of emulators on 5555 and up stays out of our ports.
+    environment.insert(QStringLiteral("ADB_LOCAL_TRANSPORT_MAX_PORT"), QStringLiteral("5555"));
+    environment.remove(QStringLiteral("ADB_VENDOR_KEYS"));
+    return environment;
+}
+
+bool CFakeAdbDaemon::startServer(QString& error)
+{
+    QDir().mkpath(m_dir + QStringLiteral("/home"));
+    QDir().mkpath(m_dir + QStringLiteral("/tmp"));
+    const QString adb = QStandardPaths::findExecutable(QStringLiteral("adb"));
+    if (adb.isEmpty()) {
+        error = QStringLiteral("adb is not installed");
+        return false;
+    }
+    // A port that was free a moment ago; taken meanwhile, the server fails and we try another.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_serverPort = freePort();
+        m_server.setProgram(adb);
+        m_server.setArguments({QStringLiteral("-P"), QString::number(m_serverPort),
+                               QStringLiteral("nodaemon"), QStringLiteral("server")});
+        m_server.setProcessEnvironment(serverEnvironment());
+        m_server.setStandardOutputFile(m_dir + QStringLiteral("/adb-server.log"),
+                                       QIODevice::Append);
+        m_server.setStandardErrorFile(m_dir + QStringLiteral("/adb-server.log"), QIODevice::Append);
+        // The server goes with us, however we end.
+        m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_server.start();
+        if (!m_server.waitForStarted(5000)) {
+            error = QStringLiteral("cannot start adb: ") + m_server.errorString();
+            return false;
+        }
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && m_server.state() == QProcess::Running) {
+            if (hostQuery("host:version").startsWith("OKAY")) {
+                return true;
+            }
+            keepServing(100);
+        }
+        m_server.kill();
+        m_server.waitForFinished(3000);
+    }
+    error = QStringLiteral("the adb server did not answer");
+    return false;
+}
+
+QByteArray CFakeAdbDaemon::hostQuery(const QByteArray& service) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_serverPort);
+    if (!socket.waitForConnected(1000)) {
+        return QByteArray();
+    }
+    socket.write(QByteArray::number(service.size(), 16).rightJustified(4, '0') + service);
+    QByteArray answer;
+    const QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            break;
+        }
+        answer += socket.readAll();
+        if (answer.size() >= 8) {
+            bool ok = false;
+            const int length = answer.mid(4, 4).toInt(&ok, 16);
+            if (ok && answer.size() >= 8 + length) {
+                break;
+            }
+        }
+    }
+    return answer;
+}
+
+bool CFakeAdbDaemon::connectPhones(QString& error)
+{
+    const QString adb = m_server.program();
+    QList<QProcess*> connects;
+    QByteArrayList expected;
+    for (Phone* entry : std::as_const(m_phones)) {
+        if (!entry->phone->pluggedAtStart()) {
+            continue;
+        }
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(entry->listener->serverPort());
+        expected.append(address.toLatin1() + '\t' + stateWord(entry->phone->mode()) + '\n');
+        auto* process = new QProcess(this);
+        process->setProcessEnvironment(serverEnvironment());
+        process->setProgram(adb);
+        process->setArguments({QStringLiteral("-P"), QString::number(m_serverPort),
+                               QStringLiteral("connect"), address});
+        process->start();
+        connects.append(process);
+    }
+    // "adb connect" waits for an offline phone's handshake; the server lists it long before.
+    const QDeadlineTimer deadline(15000);
+    bool listed = false;
+    while (!deadline.hasExpired()) {
+        const QByteArray list = hostQuery("host:devices");
+        listed = list.startsWith("OKAY");
+        for (const QByteArray& line : std::as_const(expected)) {
+            listed = listed && list.contains(line);
+        }
+        if (listed) {
+            break;
+        }
+        keepServing(50);
+    }
+    keepServing(50);
+    for (QProcess* process : std::as_const(connects)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+        delete process;
+    }
+    if (!listed) {
+        error = QStringLiteral("the adb server does not list every phone");
+    }
+    return listed;
+}
+
+bool CFakeAdbDaemon::writeEnvironment(QString& error)
+{
+    QByteArray text = "ANDROID_ADB_SERVER_PORT=" + QByteArray::number(m_serverPort) + '\n';
+    for (const Phone* entry : std::as_const(m_phones)) {
+        text += "phone." + entry->phone->name().toUtf8() + "=127.0.0.1:" +
+                QByteArray::number(entry->listener->serverPort()) + '\n';
+    }
+    QSaveFile file(m_dir + QStringLiteral("/fakeadbd.env"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        error = QStringLiteral("cannot write fakeadbd.env");
+        return false;
+    }
+    return true;
+}
