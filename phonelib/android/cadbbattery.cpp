@@ -27,6 +27,16 @@ bool toNumber(const std::string& text, long& value)
 
 bool CAdbBattery::parse(const std::string& output, std::string& error)
 {
+    // Nothing of a broken answer is kept.
+    if (!parseLines(output, error)) {
+        m_values.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CAdbBattery::parseLines(const std::string& output, std::string& error)
+{
     m_values.clear();
     bool inState = false;
     bool seenState = false;

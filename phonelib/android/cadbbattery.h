@@ -26,5 +26,7 @@ public:
     int percent() const;
 
 private:
+    bool parseLines(const std::string& output, std::string& error);
+
     std::vector<std::pair<std::string, std::string>> m_values;
 };

@@ -62,7 +62,19 @@ bool CAdbDevice::operator==(const CAdbDevice& other) const
 bool CAdbDevice::parseList(const std::string& text, std::vector<CAdbDevice>& devices,
                            std::string& error)
 {
+    // A broken list gives no phones at all, not the ones before the break.
     devices.clear();
+    std::vector<CAdbDevice> parsed;
+    if (!parseLines(text, parsed, error)) {
+        return false;
+    }
+    devices = std::move(parsed);
+    return true;
+}
+
+bool CAdbDevice::parseLines(const std::string& text, std::vector<CAdbDevice>& devices,
+                            std::string& error)
+{
     std::set<std::string> serials;
     std::size_t start = 0;
     int lineNumber = 0;

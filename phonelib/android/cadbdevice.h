@@ -51,4 +51,8 @@ public:
      *  Empty lines are skipped, and so is a serial listed a second time. */
     static bool parseList(const std::string& text, std::vector<CAdbDevice>& devices,
                           std::string& error);
+
+private:
+    static bool parseLines(const std::string& text, std::vector<CAdbDevice>& devices,
+                           std::string& error);
 };

@@ -109,7 +109,11 @@ CAdbStatus CAdbHostConnection::readLengthPrefixed(std::string& text, std::size_t
     if (length == 0) {
         return CAdbStatus();
     }
-    return m_socket.readExact(text.data(), length);
+    CAdbStatus status = m_socket.readExact(text.data(), length);
+    if (!status) {
+        text.clear();
+    }
+    return status;
 }
 
 CAdbStatus CAdbHostConnection::readToEnd(std::string& text, std::size_t limit)
@@ -119,12 +123,14 @@ CAdbStatus CAdbHostConnection::readToEnd(std::string& text, std::size_t limit)
     for (;;) {
         std::size_t received = 0;
         if (CAdbStatus status = m_socket.readSome(buffer, sizeof buffer, received); !status) {
+            text.clear();
             return status;
         }
         if (received == 0) {
             return CAdbStatus();
         }
         if (received > limit - text.size()) {
+            text.clear();
             return CAdbStatus(CAdbStatus::TooLarge,
                               "answer longer than " + std::to_string(limit) + " bytes");
         }

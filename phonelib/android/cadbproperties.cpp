@@ -12,6 +12,16 @@ bool endsWith(const std::string& text, const char* suffix)
 
 bool CAdbProperties::parse(const std::string& output, std::string& error)
 {
+    // Nothing of a broken answer is kept.
+    if (!parseLines(output, error)) {
+        m_values.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CAdbProperties::parseLines(const std::string& output, std::string& error)
+{
     m_values.clear();
     std::string openName; // a value that has not seen its closing bracket yet
     std::size_t start = 0;

@@ -26,5 +26,7 @@ public:
     const std::map<std::string, std::string>& values() const { return m_values; }
 
 private:
+    bool parseLines(const std::string& output, std::string& error);
+
     std::map<std::string, std::string> m_values;
 };

@@ -55,5 +55,9 @@ CAdbStatus CAdbStatus::fromFailure(const std::string& message)
         startsWith(message, "no devices") || startsWith(message, "device not found")) {
         return CAdbStatus(DeviceNotFound, message);
     }
+    // The phone ended the stream before it answered: gone, or its service died.
+    if (message == "closed") {
+        return CAdbStatus(ConnectionLost, message);
+    }
     return CAdbStatus(Refused, message);
 }

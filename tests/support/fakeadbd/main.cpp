@@ -20,13 +20,17 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +93,41 @@ bool copyTemplate(const Options& options)
     return true;
 }
 
+// Servers a test started itself (to see the client start one) end with the fixture too.
+void killRememberedServers(const Options& options)
+{
+    QFile file(options.dir + QStringLiteral("/started-servers"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const unsigned port = line.trimmed().toUInt();
+        if (port == 0 || port > 65535) {
+            continue;
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(std::uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const char request[] = "0009host:kill";
+            if (::send(fd, request, sizeof request - 1, MSG_NOSIGNAL) > 0) {
+                char reply[4];
+                pollfd entry{fd, POLLIN, 0};
+                if (::poll(&entry, 1, 2000) > 0) {
+                    (void)::recv(fd, reply, sizeof reply, 0);
+                }
+            }
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    file.close();
+    file.remove();
+}
+
 // The fake itself; \a ready gets one byte once the phones are listed.
 int serve(int argc, char** argv, const Options& options, int ready)
 {
@@ -112,7 +151,9 @@ int serve(int argc, char** argv, const Options& options, int ready)
         ::close(ready);
     }
     QTimer::singleShot(std::chrono::seconds(options.lifetime), &app, &QCoreApplication::quit);
-    return app.exec();
+    const int status = app.exec();
+    killRememberedServers(options);
+    return status;
 }
 
 int start(int argc, char** argv, const Options& options)
@@ -162,6 +203,7 @@ bool isFake(pid_t pid)
 
 int stop(const Options& options)
 {
+    killRememberedServers(options);
     QFile file(pidFile(options));
     if (!file.open(QIODevice::ReadOnly)) {
         return 0;
