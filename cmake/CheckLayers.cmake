@@ -13,8 +13,8 @@ cmake_policy(VERSION 3.22)
 # The layers from the bottom up; a folder belongs to the longest entry that starts it.
 set(layers
     "platform/native=1"
-    "platform=2" "device/middleware/api=2"
-    "device/middleware=3" "substitute=3" "phonelib=3"
+    "platform=2" "middleware/api=2"
+    "device/middleware=3" "middleware/provider=3" "substitute=3" "phonelib=3"
     "resources=4" "tools=4"
     "app/base=5"
     "log=6" "twin=6" "device=6"
@@ -25,9 +25,11 @@ set(layers
     "tests=11")
 
 # Where the raw middleware functions may be called: the binding and its scoped handles, the
-# substitute that provides them, and the tests of those two.
-set(middleware_callers device/middleware/ substitute/ tests/device/ tests/substitute/
-    tests/support/middleware/ tests/support/device/ tests/log/sources/pclogmediastub.cpp)
+# provider and the libraries that provide them, and the tests of those.
+set(middleware_callers device/middleware/ middleware/ substitute/ phonelib/
+    tests/device/ tests/substitute/ tests/phonelib/
+    tests/support/middleware/ tests/support/device/ tests/support/phones/
+    tests/log/sources/pclogmediastub.cpp)
 
 function(layer_of folder out)
     set(best_len -1)
@@ -116,7 +118,8 @@ endforeach()
 
 # Files that no target of this build compiles are held to their folder's library; a source
 # file of the project that belongs to no folder library would go unchecked.
-set(project_folders app device install log platform resources substitute tests tools twin ui)
+set(project_folders app device install log middleware phonelib platform resources substitute tests tools
+    twin ui)
 foreach(folder IN LISTS project_folders)
     if(NOT IS_DIRECTORY "${SOURCE_ROOT}/${folder}")
         continue()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/syncoraconnectiontype.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 
 /** A device-management handle of the middleware: opened by open(), registered for device
  *  notifications by registerNotify(), unregistered and closed by close() or the destructor on

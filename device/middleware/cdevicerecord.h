@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
 
 /** One device record of the middleware (CONAGetDevice) together with its device information

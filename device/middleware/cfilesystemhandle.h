@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
 
 /** A file-system handle of one phone (CONAOpenFS) with a progress listener registered, and

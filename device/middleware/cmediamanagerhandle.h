@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
 
 /** A media-manager handle of the middleware (CONAOpenMM), closed by the destructor. Holds the

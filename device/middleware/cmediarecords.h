@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
 
 /** The PC's connection media (CONAMMGetMedia), freed by the destructor. Holds the media

@@ -1,6 +1,6 @@
 #include "substitute/phones/csimphone.h"
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "platform/native/nativetext.h"
 
 #include <cstdlib>

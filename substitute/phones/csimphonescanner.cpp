@@ -1,6 +1,6 @@
 #include "substitute/phones/csimphonescanner.h"
 
-#include "substitute/phones/simtext.h"
+#include "middleware/provider/providertext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +97,7 @@ void CSimPhoneScanner::report(const std::string& folderName, const std::string& 
     }
     m_reported[folderName] = key;
     std::fprintf(stderr, "diagnova-sim: skipped phone folder \"%s\": %s\n",
-                 SimText::printable(folderName).c_str(), SimText::printable(why).c_str());
+                 ProviderText::printable(folderName).c_str(), ProviderText::printable(why).c_str());
     std::fflush(stderr);
 }
 

@@ -2,10 +2,10 @@
 // and unplugging would, signals the middleware's release and reload events, and can load the
 // middleware through the program's own binding to show what the program would see.
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "substitute/phones/csimphone.h"
 #include "substitute/phones/csimphonescanner.h"
-#include "substitute/phones/simtext.h"
+#include "middleware/provider/providertext.h"
 
 #include "platform/native/nativeevent.h"
 #include "platform/native/nativetext.h"
@@ -53,12 +53,12 @@ int usage()
 // Text from outside as the terminal may be shown it.
 std::string narrow(const std::u16string& text)
 {
-    return SimText::printable(Platform::toUtf8(text));
+    return ProviderText::printable(Platform::toUtf8(text));
 }
 
 std::string shown(const std::string& text)
 {
-    return SimText::printable(text);
+    return ProviderText::printable(text);
 }
 
 bool isPlainFolderName(const std::string& name)

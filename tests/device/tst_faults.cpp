@@ -8,7 +8,7 @@
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/csyncoradeviceselection.h"
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/mobile/cmclogsource.h"

@@ -1,4 +1,4 @@
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmiddlewaremodule.h"
 #include "device/middleware/cmodulehold.h"
 #include "tests/support/middleware/csimulatedphones.h"

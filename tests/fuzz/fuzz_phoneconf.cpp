@@ -1,7 +1,7 @@
 // The substitute middleware's phone description file ("phone.conf").
 
 #include "substitute/phones/csimphone.h"
-#include "substitute/phones/simtext.h"
+#include "middleware/provider/providertext.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FuzzSupport::check(!error.empty(), "a refused description says why");
         // How the scanner reports it.
-        (void)SimText::printable(error);
+        (void)ProviderText::printable(error);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 // nothing changes in a phones folder of many phones. Not a test: run it by hand,
 // "bench_simidle LIBRARY [PHONES] [SECONDS]".
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 
 #include <chrono>
 #include <cstdio>

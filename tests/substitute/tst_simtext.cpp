@@ -1,9 +1,9 @@
-#include "substitute/phones/simtext.h"
+#include "middleware/provider/providertext.h"
 
 #include <QTest>
 
 /** What the substitute's messages make of text from outside. */
-class tst_SimText : public QObject
+class tst_ProviderText : public QObject
 {
     Q_OBJECT
 
@@ -12,7 +12,7 @@ private slots:
     void printable();
 };
 
-void tst_SimText::printable_data()
+void tst_ProviderText::printable_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("shown");
@@ -36,13 +36,13 @@ void tst_SimText::printable_data()
     QTest::newRow("cut short") << QByteArray("ab\xE2\x82") << QByteArray("ab\\xE2\\x82");
 }
 
-void tst_SimText::printable()
+void tst_ProviderText::printable()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, shown);
-    const std::string out = SimText::printable(std::string_view(text.constData(), text.size()));
+    const std::string out = ProviderText::printable(std::string_view(text.constData(), text.size()));
     QCOMPARE(QByteArray::fromStdString(out), shown);
 }
 
-QTEST_GUILESS_MAIN(tst_SimText)
+QTEST_GUILESS_MAIN(tst_ProviderText)
 #include "tst_simtext.moc"

@@ -1,4 +1,4 @@
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include "platform/native/nativeevent.h"

@@ -1,4 +1,4 @@
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "substitute/phones/simresults.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/middleware/csimulatedphones.h"

@@ -1,6 +1,6 @@
 #include "log/sources/pc/hardwareitems.h"
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmediamanagerhandle.h"
 #include "device/middleware/cmediarecords.h"
 #include "log/clogitem.h"

@@ -4,7 +4,7 @@
 // one that reports two records and no array. It counts the media managers and record arrays it
 // handed out and got back, so a test can see that the program returns them all.
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 
 #include <atomic>
 #include <cstdlib>

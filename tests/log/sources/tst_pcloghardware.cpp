@@ -2,7 +2,7 @@
 // Bluetooth stacks through the middleware binding, on the substitute middleware and on a small
 // stand-in library whose media records the test chooses.
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "log/clogitem.h"
 #include "log/sources/pc/hardwareitems.h"
 #include "tests/log/sources/logtreehelpers.h"

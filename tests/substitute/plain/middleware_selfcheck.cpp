@@ -2,7 +2,7 @@
 // search, device records, a read with progress, a refused path, device notifications from the
 // middleware's own thread, and release and reload through the named events.
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 
 #include "platform/native/nativeevent.h"
 #include "platform/native/nativethread.h"

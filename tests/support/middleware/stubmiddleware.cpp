@@ -3,7 +3,7 @@
 // at all (STUB_NO_INITIALIZE), and with a file-system module whose CONAReadFile blocks until
 // the test calls stubUnblockReads (STUB_BLOCKING).
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 
 #if defined(STUB_BLOCKING)
 #include <condition_variable>

@@ -1,10 +1,10 @@
-#include "substitute/csimallocations.h"
+#include "middleware/provider/cproviderallocations.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-char16_t* CSimAllocations::string(const std::u16string& text)
+char16_t* CProviderAllocations::string(const std::u16string& text)
 {
     auto* copy = static_cast<char16_t*>(block((text.size() + 1) * sizeof(char16_t)));
     if (copy) {
@@ -13,7 +13,7 @@ char16_t* CSimAllocations::string(const std::u16string& text)
     return copy;
 }
 
-std::uint8_t* CSimAllocations::bytes(const std::vector<std::uint8_t>& data)
+std::uint8_t* CProviderAllocations::bytes(const std::vector<std::uint8_t>& data)
 {
     auto* copy = static_cast<std::uint8_t*>(block(data.empty() ? 1 : data.size()));
     if (copy && !data.empty()) {
@@ -22,7 +22,7 @@ std::uint8_t* CSimAllocations::bytes(const std::vector<std::uint8_t>& data)
     return copy;
 }
 
-bool CSimAllocations::release(const void* pointer)
+bool CProviderAllocations::release(const void* pointer)
 {
     if (!pointer) {
         return true;
@@ -37,19 +37,19 @@ bool CSimAllocations::release(const void* pointer)
     return true;
 }
 
-bool CSimAllocations::owns(const void* pointer)
+bool CProviderAllocations::owns(const void* pointer)
 {
     std::lock_guard<Platform::CNativeMutex> lock(m_mutex);
     return m_blocks.count(pointer) != 0;
 }
 
-int CSimAllocations::outstanding()
+int CProviderAllocations::outstanding()
 {
     std::lock_guard<Platform::CNativeMutex> lock(m_mutex);
     return int(m_blocks.size());
 }
 
-void* CSimAllocations::block(std::size_t size)
+void* CProviderAllocations::block(std::size_t size)
 {
     void* memory = std::calloc(1, size);
     if (memory) {

@@ -1,8 +1,8 @@
-#include "substitute/phones/simtext.h"
+#include "middleware/provider/providertext.h"
 
 #include <cstdio>
 
-namespace SimText {
+namespace ProviderText {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string printable(std::string_view text)
     return out;
 }
 
-} // namespace SimText
+} // namespace ProviderText

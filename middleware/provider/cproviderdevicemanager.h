@@ -1,9 +1,9 @@
 #pragma once
 
-#include "device/middleware/api/middlewareapi.h"
-#include "substitute/csimallocations.h"
-#include "substitute/csimhandletable.h"
-#include "substitute/csimphonewatcher.h"
+#include "middleware/api/middlewareapi.h"
+#include "middleware/provider/cproviderallocations.h"
+#include "middleware/provider/cproviderhandletable.h"
+#include "middleware/provider/cproviderwatcher.h"
 
 #include "platform/native/cnativemutex.h"
 
@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-/** The device manager module of the substitute (CONAOpenDM and the calls on its handles): the
+/** The device manager module of a provider library (CONAOpenDM and the calls on its handles): the
  *  plugged phones as device records, and the device notices to the registered
  *  IDMAPIDeviceNotify interfaces.
  *
@@ -19,11 +19,11 @@
  *  handle map is guarded by the table's mutex; m_notifyMutex is held while listeners are
  *  called (taken before the table's mutex), so that unregistering waits for a call in
  *  progress. The caller owns the listeners. */
-class CSimDeviceManager
+class CProviderDeviceManager
 {
 public:
-    CSimDeviceManager(CSimHandleTable& table, CSimAllocations& allocations,
-                      CSimPhoneWatcher& watcher);
+    CProviderDeviceManager(CProviderHandleTable& table, CProviderAllocations& allocations,
+                      CProviderWatcher& watcher);
 
     std::int32_t openDM(MwHandle* handle);
     std::int32_t closeDM(MwHandle handle);
@@ -42,7 +42,7 @@ public:
     /** How many handles are open. */
     int openHandles();
     /** Tells the registered listeners what changed; on the watcher's thread. */
-    void notify(const CSimPhoneChanges& changes);
+    void notify(const CProviderChanges& changes);
 
 private:
     /** 0 when the module is initialised and \a handle is one of its handles, else the error;
@@ -50,12 +50,12 @@ private:
     std::int32_t checkHandle(MwHandle handle) const;
     /** Holds the notices, unless called from a notice on the watcher's thread. */
     std::unique_lock<Platform::CNativeMutex> holdNotices();
-    void fillDevice(MwDevice& record, const CSimPhone& phone);
+    void fillDevice(MwDevice& record, const CPhoneRecord& phone);
     void clearDevice(MwDevice& record);
 
-    CSimHandleTable& m_table;
-    CSimAllocations& m_allocations;
-    CSimPhoneWatcher& m_watcher;
+    CProviderHandleTable& m_table;
+    CProviderAllocations& m_allocations;
+    CProviderWatcher& m_watcher;
     Platform::CNativeMutex m_notifyMutex;
     std::map<MwHandle, IDMAPIDeviceNotify*> m_handles; // guarded by the table's mutex
 };

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-/** Every block the substitute hands to its caller (strings, record arrays, file data). A free
+/** Every block the library hands to its caller (strings, record arrays, file data). A free
  *  function frees only blocks found here, so a wrong or repeated free is refused instead of
  *  corrupting memory, and tests can count what was not freed. */
-class CSimAllocations
+class CProviderAllocations
 {
 public:
-    CSimAllocations() = default;
-    CSimAllocations(const CSimAllocations&) = delete;
-    CSimAllocations& operator=(const CSimAllocations&) = delete;
+    CProviderAllocations() = default;
+    CProviderAllocations(const CProviderAllocations&) = delete;
+    CProviderAllocations& operator=(const CProviderAllocations&) = delete;
 
     /** A zero-terminated copy of \a text. */
     char16_t* string(const std::u16string& text);

@@ -1,6 +1,6 @@
-#include "substitute/csimdevicemanager.h"
+#include "middleware/provider/cproviderdevicemanager.h"
 
-#include "substitute/phones/simresults.h"
+#include "middleware/provider/providerresults.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,29 +27,29 @@ const char16_t* mediaName(std::uint32_t media)
 
 } // namespace
 
-CSimDeviceManager::CSimDeviceManager(CSimHandleTable& table, CSimAllocations& allocations,
-                                     CSimPhoneWatcher& watcher)
+CProviderDeviceManager::CProviderDeviceManager(CProviderHandleTable& table, CProviderAllocations& allocations,
+                                     CProviderWatcher& watcher)
     : m_table(table)
     , m_allocations(allocations)
     , m_watcher(watcher)
 {
 }
 
-std::int32_t CSimDeviceManager::openDM(MwHandle* handle)
+std::int32_t CProviderDeviceManager::openDM(MwHandle* handle)
 {
     if (!handle) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
     Lock lock(m_table.mutex());
-    if (!m_table.hasUsers(CSimHandleTable::DeviceManagement)) {
-        return SimErrorNotInitialized;
+    if (!m_table.hasUsers(CProviderHandleTable::DeviceManagement)) {
+        return ProviderErrorNotInitialized;
     }
     *handle = m_table.newHandle();
     m_handles[*handle] = nullptr;
     return 0;
 }
 
-std::unique_lock<Platform::CNativeMutex> CSimDeviceManager::holdNotices()
+std::unique_lock<Platform::CNativeMutex> CProviderDeviceManager::holdNotices()
 {
     // Waiting for a call in progress makes sure no listener is called once the caller returns;
     // on the watcher's own thread (a listener unregistering itself) there is nothing to wait for.
@@ -60,44 +60,44 @@ std::unique_lock<Platform::CNativeMutex> CSimDeviceManager::holdNotices()
     return dispatch;
 }
 
-std::int32_t CSimDeviceManager::closeDM(MwHandle handle)
+std::int32_t CProviderDeviceManager::closeDM(MwHandle handle)
 {
     const auto dispatch = holdNotices();
     Lock lock(m_table.mutex());
-    if (!m_table.hasUsers(CSimHandleTable::DeviceManagement)) {
-        return SimErrorNotInitialized;
+    if (!m_table.hasUsers(CProviderHandleTable::DeviceManagement)) {
+        return ProviderErrorNotInitialized;
     }
-    return m_handles.erase(handle) ? 0 : SimErrorInvalidHandle;
+    return m_handles.erase(handle) ? 0 : ProviderErrorInvalidHandle;
 }
 
-void CSimDeviceManager::closeAll()
+void CProviderDeviceManager::closeAll()
 {
     Lock dispatch(m_notifyMutex);
     Lock lock(m_table.mutex());
     m_handles.clear();
 }
 
-std::int32_t CSimDeviceManager::registerDMNotify(MwHandle handle, std::uint32_t state,
+std::int32_t CProviderDeviceManager::registerDMNotify(MwHandle handle, std::uint32_t state,
                                                  IDMAPIDeviceNotify* notify)
 {
     if (state != MwRegister && state != MwUnregister) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
     if (state == MwRegister && !notify) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
     const auto dispatch = holdNotices();
     Lock lock(m_table.mutex());
-    if (!m_table.hasUsers(CSimHandleTable::DeviceManagement)) {
-        return SimErrorNotInitialized;
+    if (!m_table.hasUsers(CProviderHandleTable::DeviceManagement)) {
+        return ProviderErrorNotInitialized;
     }
     auto it = m_handles.find(handle);
     if (it == m_handles.end()) {
-        return SimErrorInvalidHandle;
+        return ProviderErrorInvalidHandle;
     }
     if (state == MwUnregister) {
         if (it->second != notify) {
-            return SimErrorInvalidParameter;
+            return ProviderErrorInvalidParameter;
         }
         it->second = nullptr;
     } else {
@@ -106,10 +106,10 @@ std::int32_t CSimDeviceManager::registerDMNotify(MwHandle handle, std::uint32_t 
     return 0;
 }
 
-std::int32_t CSimDeviceManager::deviceCount(MwHandle handle, std::uint32_t* count)
+std::int32_t CProviderDeviceManager::deviceCount(MwHandle handle, std::uint32_t* count)
 {
     if (!count) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
     Lock lock(m_table.mutex());
     if (const std::int32_t result = checkHandle(handle)) {
@@ -119,20 +119,24 @@ std::int32_t CSimDeviceManager::deviceCount(MwHandle handle, std::uint32_t* coun
     return 0;
 }
 
-std::int32_t CSimDeviceManager::devices(MwHandle handle, std::uint32_t* count, MwDevice* records)
+std::int32_t CProviderDeviceManager::devices(MwHandle handle, std::uint32_t* count, MwDevice* records)
 {
     if (!count || (*count && !records)) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
-    std::vector<CSimPhone> phones;
+    std::vector<CPhoneRecord> phones;
     {
         Lock lock(m_table.mutex());
         if (const std::int32_t result = checkHandle(handle)) {
             return result;
         }
-        phones = m_table.phones();
+        const std::size_t wanted = std::min<std::size_t>(*count, m_table.phones().size());
+        phones.reserve(wanted);
+        for (std::size_t i = 0; i < wanted; ++i) {
+            phones.push_back(m_table.phones()[i].record);
+        }
     }
-    const std::uint32_t written = std::min<std::uint32_t>(*count, std::uint32_t(phones.size()));
+    const std::uint32_t written = std::uint32_t(phones.size());
     for (std::uint32_t i = 0; i < written; ++i) {
         fillDevice(records[i], phones[i]);
     }
@@ -140,11 +144,11 @@ std::int32_t CSimDeviceManager::devices(MwHandle handle, std::uint32_t* count, M
     return 0;
 }
 
-std::int32_t CSimDeviceManager::device(MwHandle handle, const char16_t* serialNumber,
+std::int32_t CProviderDeviceManager::device(MwHandle handle, const char16_t* serialNumber,
                                        MwDevice* record)
 {
     if (!serialNumber || !record) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
     {
         Lock lock(m_table.mutex());
@@ -152,22 +156,22 @@ std::int32_t CSimDeviceManager::device(MwHandle handle, const char16_t* serialNu
             return result;
         }
     }
-    CSimPhone phone;
+    CProviderPhone phone;
     if (!m_table.findPhone(serialNumber, 0, phone)) {
         *record = MwDevice();
-        return SimErrorDeviceNotFound;
+        return ProviderErrorDeviceNotFound;
     }
-    fillDevice(*record, phone);
+    fillDevice(*record, phone.record);
     return 0;
 }
 
-void CSimDeviceManager::fillDevice(MwDevice& record, const CSimPhone& phone)
+void CProviderDeviceManager::fillDevice(MwDevice& record, const CPhoneRecord& phone)
 {
-    record.serialNumber = m_allocations.string(phone.serialNumber());
-    record.friendlyName = m_allocations.string(phone.friendlyName());
-    record.model = m_allocations.string(phone.model());
-    record.manufacturer = m_allocations.string(phone.manufacturer());
-    const auto& connections = phone.connections();
+    record.serialNumber = m_allocations.string(phone.serialNumber);
+    record.friendlyName = m_allocations.string(phone.friendlyName);
+    record.model = m_allocations.string(phone.model);
+    record.manufacturer = m_allocations.string(phone.manufacturer);
+    const auto& connections = phone.connections;
     record.connectionCount = std::uint32_t(connections.size());
     record.connections = nullptr;
     if (!connections.empty()) {
@@ -180,7 +184,7 @@ void CSimDeviceManager::fillDevice(MwDevice& record, const CSimPhone& phone)
     }
 }
 
-void CSimDeviceManager::clearDevice(MwDevice& record)
+void CProviderDeviceManager::clearDevice(MwDevice& record)
 {
     m_allocations.release(record.serialNumber);
     m_allocations.release(record.friendlyName);
@@ -196,10 +200,10 @@ void CSimDeviceManager::clearDevice(MwDevice& record)
     record = MwDevice();
 }
 
-std::int32_t CSimDeviceManager::freeDevices(std::uint32_t count, MwDevice* records)
+std::int32_t CProviderDeviceManager::freeDevices(std::uint32_t count, MwDevice* records)
 {
     if (count && !records) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
     bool allOurs = true;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -213,18 +217,18 @@ std::int32_t CSimDeviceManager::freeDevices(std::uint32_t count, MwDevice* recor
         }
         clearDevice(records[i]);
     }
-    return allOurs ? 0 : SimErrorInvalidPointer;
+    return allOurs ? 0 : ProviderErrorInvalidPointer;
 }
 
-std::int32_t CSimDeviceManager::deviceInfo(MwHandle handle, const char16_t* serialNumber,
+std::int32_t CProviderDeviceManager::deviceInfo(MwHandle handle, const char16_t* serialNumber,
                                            std::uint32_t kind, MwDeviceInfo** info)
 {
     if (!serialNumber || !info) {
-        return SimErrorInvalidParameter;
+        return ProviderErrorInvalidParameter;
     }
     *info = nullptr;
     if (kind != MwDeviceInfoGeneral) {
-        return SimErrorNotSupported;
+        return ProviderErrorNotSupported;
     }
     {
         Lock lock(m_table.mutex());
@@ -232,31 +236,34 @@ std::int32_t CSimDeviceManager::deviceInfo(MwHandle handle, const char16_t* seri
             return result;
         }
     }
-    CSimPhone phone;
+    CProviderPhone phone;
     if (!m_table.findPhone(serialNumber, 0, phone)) {
-        return SimErrorDeviceNotFound;
+        return ProviderErrorDeviceNotFound;
     }
     MwDeviceInfo* record = m_allocations.array<MwDeviceInfo>(1);
     if (!record) {
-        return SimErrorIo;
+        return ProviderErrorIo;
     }
     record->kind = MwDeviceInfoGeneral;
     record->description =
-        phone.hasDescription() ? m_allocations.string(phone.description()) : nullptr;
+        phone.record.hasDescription ? m_allocations.string(phone.record.description) : nullptr;
+    record->softwareVersion = phone.record.softwareVersion.empty()
+                                  ? nullptr
+                                  : m_allocations.string(phone.record.softwareVersion);
     *info = record;
     return 0;
 }
 
-std::int32_t CSimDeviceManager::freeDeviceInfo(std::uint32_t kind, MwDeviceInfo* info)
+std::int32_t CProviderDeviceManager::freeDeviceInfo(std::uint32_t kind, MwDeviceInfo* info)
 {
     if (kind != MwDeviceInfoGeneral) {
-        return SimErrorNotSupported;
+        return ProviderErrorNotSupported;
     }
     if (!info) {
         return 0;
     }
     if (!m_allocations.owns(info)) {
-        return SimErrorInvalidPointer;
+        return ProviderErrorInvalidPointer;
     }
     m_allocations.release(info->description);
     m_allocations.release(info->softwareVersion);
@@ -264,7 +271,7 @@ std::int32_t CSimDeviceManager::freeDeviceInfo(std::uint32_t kind, MwDeviceInfo*
     return 0;
 }
 
-std::int32_t CSimDeviceManager::refreshDeviceList(MwHandle handle)
+std::int32_t CProviderDeviceManager::refreshDeviceList(MwHandle handle)
 {
     Lock lock(m_table.mutex());
     if (const std::int32_t result = checkHandle(handle)) {
@@ -274,15 +281,15 @@ std::int32_t CSimDeviceManager::refreshDeviceList(MwHandle handle)
     return 0;
 }
 
-std::int32_t CSimDeviceManager::checkHandle(MwHandle handle) const
+std::int32_t CProviderDeviceManager::checkHandle(MwHandle handle) const
 {
-    if (!m_table.hasUsers(CSimHandleTable::DeviceManagement)) {
-        return SimErrorNotInitialized;
+    if (!m_table.hasUsers(CProviderHandleTable::DeviceManagement)) {
+        return ProviderErrorNotInitialized;
     }
-    return m_handles.count(handle) ? 0 : SimErrorInvalidHandle;
+    return m_handles.count(handle) ? 0 : ProviderErrorInvalidHandle;
 }
 
-void CSimDeviceManager::notify(const CSimPhoneChanges& changes)
+void CProviderDeviceManager::notify(const CProviderChanges& changes)
 {
     Lock dispatch(m_notifyMutex);
     std::vector<IDMAPIDeviceNotify*> listeners;
@@ -310,7 +317,7 @@ void CSimDeviceManager::notify(const CSimPhoneChanges& changes)
     }
 }
 
-int CSimDeviceManager::openHandles()
+int CProviderDeviceManager::openHandles()
 {
     Lock lock(m_table.mutex());
     return int(m_handles.size());

@@ -8,11 +8,12 @@
 #include <map>
 #include <string>
 
-/** Faults the substitute plays on purpose, so that the program's failure paths can be tried
- *  against the real library. DIAGNOVA_SIM_FAULTS names a file (read when the first module is
- *  initialised) that lists exported functions and what each does instead of its normal work:
+/** Faults a provider library plays on purpose, so that the program's failure paths can be
+ *  tried against the real library. DIAGNOVA_MW_FAULTS (or the substitute's older
+ *  DIAGNOVA_SIM_FAULTS) names a file (read when the first module is initialised) that lists
+ *  exported functions and what each does instead of its normal work:
  *
- *      CONAReadFile = fail                 returns SimErrorInjected, or the code after "fail"
+ *      CONAReadFile = fail                 returns ProviderErrorInjected, or the code after "fail"
  *      CONAGetDevice = null                works, then leaves null strings in its records
  *      CONAInstallApplication = stall 1500 waits that many milliseconds first, then works
  *      CONAReadFile = unplug               the phone goes away in the middle of the transfer
@@ -23,7 +24,7 @@
  *
  *  Threads: any caller thread; m_mutex guards the cached list and is never held while a call
  *  stalls. */
-class CSimFaults
+class CProviderFaults
 {
 public:
     enum Kind
@@ -41,9 +42,9 @@ public:
         std::uint32_t milliseconds = 0;
     };
 
-    CSimFaults() = default;
-    CSimFaults(const CSimFaults&) = delete;
-    CSimFaults& operator=(const CSimFaults&) = delete;
+    CProviderFaults() = default;
+    CProviderFaults(const CProviderFaults&) = delete;
+    CProviderFaults& operator=(const CProviderFaults&) = delete;
 
     /** Takes the fault file from DIAGNOVA_SIM_FAULTS (none when unset). */
     void configure();

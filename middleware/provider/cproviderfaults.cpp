@@ -1,7 +1,7 @@
-#include "substitute/csimfaults.h"
+#include "middleware/provider/cproviderfaults.h"
 
-#include "substitute/phones/simresults.h"
-#include "substitute/phones/simtext.h"
+#include "middleware/provider/providerresults.h"
+#include "middleware/provider/providertext.h"
 
 #include "platform/native/nativethread.h"
 
@@ -19,15 +19,20 @@ constexpr std::uintmax_t MaxFileSize = 64 * 1024;
 constexpr std::size_t MaxNameSize = 64;
 constexpr unsigned long MaxStallMs = 60000;
 
+// The substitute's older name of the variable still counts.
 std::filesystem::path faultFile()
 {
 #if defined(_WIN32)
-    if (const wchar_t* value = _wgetenv(L"DIAGNOVA_SIM_FAULTS"); value && *value) {
-        return std::filesystem::path(value);
+    for (const wchar_t* name : {L"DIAGNOVA_MW_FAULTS", L"DIAGNOVA_SIM_FAULTS"}) {
+        if (const wchar_t* value = _wgetenv(name); value && *value) {
+            return std::filesystem::path(value);
+        }
     }
 #else
-    if (const char* value = std::getenv("DIAGNOVA_SIM_FAULTS"); value && *value) {
-        return std::filesystem::path(value);
+    for (const char* name : {"DIAGNOVA_MW_FAULTS", "DIAGNOVA_SIM_FAULTS"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            return std::filesystem::path(value);
+        }
     }
 #endif
     return std::filesystem::path();
@@ -66,7 +71,7 @@ bool parseNumber(const std::string& text, unsigned long long limit, unsigned lon
     return end && *end == '\0' && value <= limit;
 }
 
-bool parseFault(const std::string& text, CSimFaults::Fault& fault)
+bool parseFault(const std::string& text, CProviderFaults::Fault& fault)
 {
     std::istringstream words(text);
     std::string kind;
@@ -78,8 +83,8 @@ bool parseFault(const std::string& text, CSimFaults::Fault& fault)
     }
     unsigned long long number = 0;
     if (kind == "fail") {
-        fault.kind = CSimFaults::Fail;
-        fault.code = SimErrorInjected;
+        fault.kind = CProviderFaults::Fail;
+        fault.code = ProviderErrorInjected;
         if (!argument.empty()) {
             // A failure is a negative code; 0 would turn the fault into a success.
             if (!parseNumber(argument, 0xFFFFFFFFull, number) || !(number & 0x80000000ull)) {
@@ -93,7 +98,7 @@ bool parseFault(const std::string& text, CSimFaults::Fault& fault)
         if (!parseNumber(argument, MaxStallMs, number)) {
             return false;
         }
-        fault.kind = CSimFaults::Stall;
+        fault.kind = CProviderFaults::Stall;
         fault.milliseconds = std::uint32_t(number);
         return true;
     }
@@ -101,11 +106,11 @@ bool parseFault(const std::string& text, CSimFaults::Fault& fault)
         return false;
     }
     if (kind == "null") {
-        fault.kind = CSimFaults::NullStrings;
+        fault.kind = CProviderFaults::NullStrings;
         return true;
     }
     if (kind == "unplug") {
-        fault.kind = CSimFaults::Unplug;
+        fault.kind = CProviderFaults::Unplug;
         return true;
     }
     return false;
@@ -113,7 +118,7 @@ bool parseFault(const std::string& text, CSimFaults::Fault& fault)
 
 } // namespace
 
-void CSimFaults::configure()
+void CProviderFaults::configure()
 {
     Lock lock(m_mutex);
     m_file = faultFile();
@@ -121,7 +126,7 @@ void CSimFaults::configure()
     m_faults.clear();
 }
 
-CSimFaults::Fault CSimFaults::fault(const char* function)
+CProviderFaults::Fault CProviderFaults::fault(const char* function)
 {
     Lock lock(m_mutex);
     if (m_file.empty()) {
@@ -132,7 +137,7 @@ CSimFaults::Fault CSimFaults::fault(const char* function)
     return it == m_faults.end() ? Fault() : it->second;
 }
 
-std::int32_t CSimFaults::enter(const char* function, Fault& fault)
+std::int32_t CProviderFaults::enter(const char* function, Fault& fault)
 {
     fault = this->fault(function);
     if (fault.kind != None) {
@@ -149,7 +154,7 @@ std::int32_t CSimFaults::enter(const char* function, Fault& fault)
     }
 }
 
-void CSimFaults::reread()
+void CProviderFaults::reread()
 {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(m_file, error);
@@ -166,7 +171,7 @@ void CSimFaults::reread()
     m_time = time;
     m_faults.clear();
     if (size > MaxFileSize) {
-        std::fprintf(stderr, "diagnova-sim: the fault file is larger than 64 KiB; no faults\n");
+        std::fprintf(stderr, "diagnova middleware: the fault file is larger than 64 KiB; no faults\n");
         return;
     }
     std::ifstream file(m_file, std::ios::binary);
@@ -183,8 +188,8 @@ void CSimFaults::reread()
         const std::string name =
             equals == std::string::npos ? std::string() : trimmed(line.substr(0, equals));
         if (!isExportName(name) || !parseFault(trimmed(line.substr(equals + 1)), fault)) {
-            std::fprintf(stderr, "diagnova-sim: fault file line %d skipped: %s\n", number,
-                         SimText::printable(line).c_str());
+            std::fprintf(stderr, "diagnova middleware: fault file line %d skipped: %s\n", number,
+                         ProviderText::printable(line).c_str());
             continue;
         }
         m_faults[name] = fault;
