@@ -163,7 +163,7 @@ CAdbStatus CAdbClient::stat(const std::string& serial, const std::string& path,
 CAdbStatus CAdbClient::pull(const std::string& serial, const std::string& path,
                             std::size_t limit, std::vector<std::uint8_t>& data,
                             const CAdbSync::Progress& progress,
-                            const std::atomic<bool>* cancel) const
+                            const std::atomic<bool>* cancel, CAdbSync::FileInfo* fileInfo) const
 {
     data.clear();
     CAdbHostConnection connection;
@@ -186,6 +186,9 @@ CAdbStatus CAdbClient::pull(const std::string& serial, const std::string& path,
     }
     CAdbStatus status = sync.receive(path, info.size, limit, data, progress);
     if (status) {
+        if (fileInfo) {
+            *fileInfo = info;
+        }
         sync.quit();
     } else {
         data.clear();

@@ -53,10 +53,11 @@ public:
     CAdbStatus stat(const std::string& serial, const std::string& path,
                     CAdbSync::FileInfo& info) const;
     /** Copies the regular file \a path from the phone; FileNotFound when it is none, TooLarge
-     *  beyond \a limit bytes. */
+     *  beyond \a limit bytes. Its mode, size and time in \a info when asked. */
     CAdbStatus pull(const std::string& serial, const std::string& path, std::size_t limit,
                     std::vector<std::uint8_t>& data, const CAdbSync::Progress& progress = {},
-                    const std::atomic<bool>* cancel = nullptr) const;
+                    const std::atomic<bool>* cancel = nullptr,
+                    CAdbSync::FileInfo* info = nullptr) const;
     /** Writes \a data to \a path on the phone. */
     CAdbStatus push(const std::string& serial, const std::vector<std::uint8_t>& data,
                     const std::string& path, std::uint32_t mode,

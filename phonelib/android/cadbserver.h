@@ -23,6 +23,8 @@ public:
     static CAdbServer fromEnvironment();
 
     explicit CAdbServer(std::uint16_t port = DefaultPort, std::string program = "adb");
+    /** The server of \a other, started with \a program (empty: never started). */
+    CAdbServer(const CAdbServer& other, std::string program);
 
     std::uint16_t port() const { return m_port; }
     /** Why the environment names no usable port (empty when it does). */
@@ -31,7 +33,8 @@ public:
     /** Connects \a socket to the server; when nothing listens and \a startIfNeeded, starts the
      *  server and tries once more. */
     CAdbStatus connect(CAdbSocket& socket, bool startIfNeeded) const;
-    /** Runs "adb -P PORT start-server" and waits (a bounded time) for it to end. */
+    /** Runs "adb -P PORT start-server" and waits (a bounded time) for it to end;
+     *  ServerUnavailable at once when no program is named. */
     CAdbStatus start() const;
 
 private:

@@ -56,6 +56,11 @@ CAdbServer::CAdbServer(std::uint16_t port, std::string program)
 {
 }
 
+CAdbServer::CAdbServer(const CAdbServer& other, std::string program) : CAdbServer(other)
+{
+    m_program = std::move(program);
+}
+
 CAdbStatus CAdbServer::connect(CAdbSocket& socket, bool startIfNeeded) const
 {
     if (!m_configurationError.empty()) {
@@ -81,6 +86,9 @@ CAdbStatus CAdbServer::connect(CAdbSocket& socket, bool startIfNeeded) const
 
 CAdbStatus CAdbServer::start() const
 {
+    if (m_program.empty()) {
+        return CAdbStatus(CAdbStatus::ServerUnavailable, "no adb server, and none to be started");
+    }
     const std::string port = std::to_string(m_port);
     std::vector<char*> arguments = {const_cast<char*>(m_program.c_str()),
                                     const_cast<char*>("-P"), const_cast<char*>(port.c_str()),

@@ -133,7 +133,11 @@ CAdbStatus CAdbSync::receive(const std::string& path, std::uint64_t expectedSize
             return CAdbStatus();
         }
         if (isId(id, "FAIL")) {
-            return readFailure(length);
+            // The file exists (its STAT came first): the phone will not give it.
+            CAdbStatus failure = readFailure(length);
+            return failure.code() == CAdbStatus::FileNotFound
+                       ? CAdbStatus(CAdbStatus::Refused, failure.detail())
+                       : failure;
         }
         if (!isId(id, "DATA")) {
             return CAdbStatus(CAdbStatus::BadAnswer, "RECV answered with another id");

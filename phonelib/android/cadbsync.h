@@ -12,7 +12,8 @@
  *  STAT (a file's mode, size and time), RECV (a file's bytes in DATA blocks up to DONE), SEND
  *  (a file to the phone in DATA blocks, DONE with its time, the phone's OKAY), QUIT.
  *
- *  Every answer is checked: ids are the protocol's, a block is at most 64 KiB, a FAIL reason
+ *  A file whose STAT succeeded but whose RECV the phone answers with FAIL is Refused (no
+ *  permission), not FileNotFound. Every answer is checked: ids are the protocol's, a block is at most 64 KiB, a FAIL reason
  *  at most 4 KiB, and a file no larger than the caller's limit. A transfer that is cancelled
  *  or fails leaves the connection unusable: the caller closes it (the protocol has no way to
  *  stop a transfer but ending the connection).

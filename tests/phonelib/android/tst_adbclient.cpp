@@ -291,7 +291,7 @@ void TestAdbClient::pullFaults_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<CAdbStatus::Code>("code");
 
-    QTest::newRow("permission denied on the phone") << "pull" << "fail" << CAdbStatus::FileNotFound;
+    QTest::newRow("permission denied on the phone") << "pull" << "fail" << CAdbStatus::Refused;
     QTest::newRow("the phone goes in the middle") << "pull" << "stop 100" << CAdbStatus::ConnectionLost;
     QTest::newRow("the phone stops answering") << "pull" << "stall" << CAdbStatus::Timeout;
     QTest::newRow("a block longer than the protocol")
