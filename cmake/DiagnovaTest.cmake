@@ -2,6 +2,12 @@
 #
 # Builds one Qt Test executable and registers it with CTest. Widget tests (NEEDS_GUI) run on
 # the offscreen platform so they need no display.
+# What a test that loads the phone library runs with unless it sets its own (tests that run the
+# program with add_test directly add it too): its adb backend looks for a server on a port where
+# none listens (9, discard) and never starts one, so no test reaches the user's server on 5037
+# or leaves a server behind; the fake phones' fixtures set their own port.
+set(DIAGNOVA_PHONE_TEST_ENVIRONMENT "ANDROID_ADB_SERVER_PORT=9" "DIAGNOVA_ADB=")
+
 function(add_diagnova_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI" "TIMEOUT" "SOURCES;LIBS;ARGS")
     if(NOT arg_SOURCES)
@@ -25,8 +31,9 @@ function(add_diagnova_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name} ${args})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
-    # Keep the user's real settings out of the tests.
+    # Keep the user's real settings, and the user's own adb server, out of the tests.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
-        "QT_QPA_PLATFORM=offscreen" ${DIAGNOVA_SANITIZER_ENVIRONMENT})
+        "QT_QPA_PLATFORM=offscreen" ${DIAGNOVA_SANITIZER_ENVIRONMENT}
+        ${DIAGNOVA_PHONE_TEST_ENVIRONMENT})
 endfunction()

@@ -98,6 +98,11 @@ std::vector<std::uint8_t> write(const CAndroidFacts& facts, Reason reason)
     log.item(u"Connection", orNotAvailable(facts.connection));
     log.item(u"Usable", facts.status == AndroidStatus::Usable ? u"Yes"
                                                              : AndroidStatus::advice(facts.status));
+    if (!facts.canInstall) {
+        log.item(u"Installing applications",
+                 u"Not possible over MTP, which only copies files: switch on USB debugging in the "
+                 u"phone's developer options and allow this computer, then install again.");
+    }
     log.endSection();
     return log.document();
 }

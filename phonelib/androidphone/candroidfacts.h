@@ -21,6 +21,8 @@ struct CAndroidFacts
     AndroidStatus::Status status = AndroidStatus::Usable;
     /** How the phone is reached, for the log ("USB debugging (adb)", "MTP"). */
     std::u16string connection;
+    /** Whether applications can be installed on this connection (not over MTP). */
+    bool canInstall = true;
 
     std::u16string manufacturer;
     std::u16string model;

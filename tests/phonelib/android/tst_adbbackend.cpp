@@ -8,6 +8,7 @@
 #include "middleware/provider/providerresults.h"
 
 #include "tests/support/android/cfakeadb.h"
+#include "tests/support/android/cproviderlibrary.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/testfiles.h"
 
@@ -17,8 +18,6 @@
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <dlfcn.h>
 
 #include <atomic>
 
@@ -31,28 +30,6 @@ QString fromWide(const char16_t* text)
 {
     return text ? QString::fromUtf16(text) : QString();
 }
-
-/** The library loaded on its own, its functions resolved by name. */
-class CLibrary
-{
-public:
-    explicit CLibrary(const char* path) : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
-    ~CLibrary()
-    {
-        if (m_handle) {
-            dlclose(m_handle);
-        }
-    }
-    bool isLoaded() const { return m_handle; }
-    template <typename Function>
-    Function* function(const char* name) const
-    {
-        return reinterpret_cast<Function*>(dlsym(m_handle, name));
-    }
-
-private:
-    void* m_handle;
-};
 
 class CDeviceNotices : public IDMAPIDeviceNotify
 {
@@ -97,8 +74,8 @@ public:
             QMutexLocker lock(&m_mutex);
             m_steps.append({operation, percent});
         }
-        if (cancelAt >= 0 && percent >= cancelAt && cancel) {
-            cancel(fileSystem);
+        if (cancelAt >= 0 && percent >= cancelAt && library) {
+            library->cancelFunction()(library->currentFileSystem());
         }
         return 0;
     }
@@ -110,8 +87,7 @@ public:
     }
 
     int cancelAt = -1;
-    MwResult (*cancel)(MwHandle) = nullptr;
-    MwHandle fileSystem = 0;
+    const CProviderLibrary* library = nullptr;
 
 private:
     QMutex m_mutex;
@@ -146,22 +122,21 @@ private slots:
     void authorisedLater();
 
 private:
-    struct Record
-    {
-        QString serial, friendlyName, manufacturer, model, description;
-        std::uint32_t media = 0;
-    };
-    QMap<QString, Record> listedRecords();
-    /** Reads \a path through a fresh file system; its result, bytes in \a data. */
+    using Record = CProviderLibrary::Record;
+    QMap<QString, Record> listedRecords() { return m_library->records(); }
     MwResult read(const QString& serial, const QString& path, QByteArray& data,
-                  CProgress* progress = nullptr);
-    MwResult installPackage(const QString& serial, const QString& file, CProgress* progress);
+                  CProgress* progress = nullptr)
+    {
+        if (progress) {
+            progress->library = m_library.get();
+        }
+        return m_library->read(serial, path, data, progress);
+    }
     QString serialOf(const QString& phone) const;
 
     CFakeAdb m_fake;
     CScopedEnvironment m_environment;
-    std::unique_ptr<CLibrary> m_library;
-    MwHandle m_dm = 0;
+    std::unique_ptr<CProviderLibrary> m_library;
 };
 
 void TestAdbBackend::initTestCase()
@@ -170,8 +145,8 @@ void TestAdbBackend::initTestCase()
     m_environment.set("ANDROID_ADB_SERVER_PORT", QByteArray::number(m_fake.serverPort()));
     m_environment.set("DIAGNOVA_ADB", QByteArray());
     m_environment.set("DIAGNOVA_ADB_SILENCE_MS", "400");
-    m_library = std::make_unique<CLibrary>(DIAGNOVA_ANDROID_LIBRARY);
-    QVERIFY2(m_library->isLoaded(), dlerror());
+    m_library = std::make_unique<CProviderLibrary>(QStringLiteral(DIAGNOVA_ANDROID_LIBRARY));
+    QVERIFY2(m_library->isLoaded(), qPrintable(m_library->loadError()));
 }
 
 void TestAdbBackend::cleanupTestCase()
@@ -181,23 +156,16 @@ void TestAdbBackend::cleanupTestCase()
 
 void TestAdbBackend::init()
 {
-    QCOMPARE(m_library->function<decltype(DMAPI_Initialize)>("DMAPI_Initialize")(MwApiVersion,
-                                                                                 nullptr),
-             MwOk);
-    QCOMPARE(m_library->function<decltype(FSAPI_Initialize)>("FSAPI_Initialize")(MwApiVersion,
-                                                                                 nullptr),
-             MwOk);
-    QCOMPARE(m_library->function<decltype(CONAOpenDM)>("CONAOpenDM")(&m_dm), MwOk);
+    QVERIFY(m_library->start());
 }
 
 void TestAdbBackend::cleanup()
 {
-    m_library->function<decltype(CONACloseDM)>("CONACloseDM")(m_dm);
     // Nothing of the test's calls is left open or unfreed in the library.
-    QCOMPARE(m_library->function<std::int32_t()>("DiagnovaProvider_OpenHandles")(), 0);
-    QCOMPARE(m_library->function<std::int32_t()>("DiagnovaProvider_OutstandingAllocations")(), 0);
-    m_library->function<decltype(FSAPI_Terminate)>("FSAPI_Terminate")(nullptr);
-    m_library->function<decltype(DMAPI_Terminate)>("DMAPI_Terminate")(nullptr);
+    QCOMPARE(m_library->openHandles(), 1);
+    m_library->finish();
+    QCOMPARE(m_library->openHandles(), 0);
+    QCOMPARE(m_library->outstandingAllocations(), 0);
     for (const QString& phone : {QStringLiteral("pixel"), QStringLiteral("galaxy")}) {
         m_fake.clearFaults(phone);
     }
@@ -214,39 +182,6 @@ QString TestAdbBackend::serialOf(const QString& phone) const
     // Phones that cannot be asked are known by the server's name for them, made fit for the
     // program's phone paths.
     return m_fake.serial(phone).replace(QLatin1Char(':'), QLatin1Char('_'));
-}
-
-auto TestAdbBackend::listedRecords() -> QMap<QString, Record>
-{
-    QMap<QString, Record> result;
-    std::uint32_t count = 0;
-    if (m_library->function<decltype(CONAGetDeviceCount)>("CONAGetDeviceCount")(m_dm, &count)) {
-        return result;
-    }
-    std::vector<MwDevice> devices(count);
-    if (m_library->function<decltype(CONAGetDevices)>("CONAGetDevices")(m_dm, &count,
-                                                                       devices.data())) {
-        return result;
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Record record;
-        record.serial = fromWide(devices[i].serialNumber);
-        record.friendlyName = fromWide(devices[i].friendlyName);
-        record.manufacturer = fromWide(devices[i].manufacturer);
-        record.model = fromWide(devices[i].model);
-        record.media = devices[i].connectionCount ? devices[i].connections[0].media : 0;
-        MwDeviceInfo* info = nullptr;
-        if (m_library->function<decltype(CONAGetDeviceInfo)>("CONAGetDeviceInfo")(
-                m_dm, devices[i].serialNumber, MwDeviceInfoGeneral, &info) == MwOk) {
-            record.description = fromWide(info->description);
-            m_library->function<decltype(CONAFreeDeviceInfoStructure)>(
-                "CONAFreeDeviceInfoStructure")(MwDeviceInfoGeneral, info);
-        }
-        result.insert(record.serial, record);
-    }
-    m_library->function<decltype(CONAFreeDeviceStructure)>("CONAFreeDeviceStructure")(
-        count, devices.data());
-    return result;
 }
 
 void TestAdbBackend::records_data()
@@ -281,52 +216,6 @@ void TestAdbBackend::records()
     QTEST(record.description, "description");
     QCOMPARE(record.media, MwMediaUsb);
     QVERIFY(!listed.contains(serialOf(QStringLiteral("spare"))));
-}
-
-MwResult TestAdbBackend::read(const QString& serial, const QString& path, QByteArray& data,
-                              CProgress* progress)
-{
-    data.clear();
-    std::uint32_t media = MwMediaAny;
-    MwHandle fs = 0;
-    std::uint32_t deviceId = 0;
-    const std::u16string wideSerial = serial.toStdU16String();
-    MwResult result = m_library->function<decltype(CONAOpenFS)>("CONAOpenFS")(
-        wideSerial.c_str(), &media, &fs, &deviceId);
-    if (result) {
-        return result;
-    }
-    if (progress) {
-        progress->fileSystem = fs;
-        progress->cancel = m_library->function<decltype(CONACancel)>("CONACancel");
-        m_library->function<decltype(CONARegisterFSNotifyIF)>("CONARegisterFSNotifyIF")(
-            fs, MwRegister, progress);
-    }
-    const qsizetype split = path.lastIndexOf(QLatin1Char('\\'));
-    const std::u16string folder = path.left(split).toStdU16String();
-    std::u16string name = path.mid(split + 1).toStdU16String();
-    result = m_library->function<decltype(CONASetCurrentFolder)>("CONASetCurrentFolder")(
-        fs, folder.c_str());
-    if (!result) {
-        MwFileInfo info{};
-        info.name = name.data();
-        std::uint8_t* bytes = nullptr;
-        result = m_library->function<decltype(CONAReadFile)>("CONAReadFile")(fs, &info, &bytes, 0,
-                                                                            nullptr);
-        if (!result) {
-            data = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(info.size));
-            m_library->function<decltype(CONAFreeFileDataMemory)>("CONAFreeFileDataMemory")(bytes);
-        }
-        info.name = nullptr;
-        m_library->function<decltype(CONAFreeFileInfoStructure)>("CONAFreeFileInfoStructure")(
-            &info);
-    }
-    if (progress) {
-        m_library->function<decltype(CONARegisterFSNotifyIF)>("CONARegisterFSNotifyIF")(
-            fs, MwUnregister, progress);
-    }
-    m_library->function<decltype(CONACloseFS)>("CONACloseFS")(fs);
-    return result;
 }
 
 void TestAdbBackend::readLog_data()
@@ -491,31 +380,6 @@ void TestAdbBackend::cancel()
     QVERIFY(progress.steps().last().second < 100);
 }
 
-MwResult TestAdbBackend::installPackage(const QString& serial, const QString& file,
-                                        CProgress* progress)
-{
-    std::uint32_t media = MwMediaAny;
-    MwHandle fs = 0;
-    std::uint32_t deviceId = 0;
-    const std::u16string wideSerial = serial.toStdU16String();
-    MwResult result = m_library->function<decltype(CONAOpenFS)>("CONAOpenFS")(
-        wideSerial.c_str(), &media, &fs, &deviceId);
-    if (result) {
-        return result;
-    }
-    m_library->function<decltype(CONARegisterFSNotifyIF)>("CONARegisterFSNotifyIF")(
-        fs, MwRegister, progress);
-    const std::u16string name = QFileInfo(file).fileName().toStdU16String();
-    const std::u16string folder = QDir::toNativeSeparators(QFileInfo(file).path()).toStdU16String();
-    const char16_t* names[] = {name.c_str()};
-    result = m_library->function<decltype(CONAInstallApplication)>("CONAInstallApplication")(
-        fs, 1, names, MwInstallOptions, folder.c_str(), nullptr);
-    m_library->function<decltype(CONARegisterFSNotifyIF)>("CONARegisterFSNotifyIF")(
-        fs, MwUnregister, progress);
-    m_library->function<decltype(CONACloseFS)>("CONACloseFS")(fs);
-    return result;
-}
-
 void TestAdbBackend::install_data()
 {
     QTest::addColumn<QString>("phone");
@@ -538,7 +402,7 @@ void TestAdbBackend::install()
     const QString file = dir.filePath(QStringLiteral("Diagnova.apk"));
     QVERIFY(writeFile(file, package));
     CProgress progress;
-    const MwResult result = installPackage(serialOf(phone), file, &progress);
+    const MwResult result = m_library->install(serialOf(phone), file, &progress);
     QTEST(int(result), "result");
     const bool installed = QFile::exists(m_fake.phoneFolder(phone) +
                                          QStringLiteral("/installed/Diagnova.apk"));
@@ -554,9 +418,7 @@ void TestAdbBackend::install()
 void TestAdbBackend::plugAndUnplug()
 {
     CDeviceNotices notices;
-    auto registerNotify = m_library->function<decltype(CONARegisterDMNotifyIF)>(
-        "CONARegisterDMNotifyIF");
-    QCOMPARE(registerNotify(m_dm, MwRegister, &notices), MwOk);
+    QCOMPARE(m_library->registerNotify(&notices, true), MwOk);
     QVERIFY(m_fake.plug(QStringLiteral("spare")));
     QTRY_VERIFY_WITH_TIMEOUT(notices.notices().contains(QStringLiteral("added NTH0000SPARE1")),
                              10000);
@@ -565,16 +427,14 @@ void TestAdbBackend::plugAndUnplug()
     QTRY_VERIFY_WITH_TIMEOUT(notices.notices().contains(QStringLiteral("removed NTH0000SPARE1")),
                              10000);
     QVERIFY(!listedRecords().contains(QStringLiteral("NTH0000SPARE1")));
-    QCOMPARE(registerNotify(m_dm, MwUnregister, &notices), MwOk);
+    QCOMPARE(m_library->registerNotify(&notices, false), MwOk);
 }
 
 void TestAdbBackend::authorisedLater()
 {
     // The user taps Allow: the phone becomes usable, under its own serial number.
     CDeviceNotices notices;
-    auto registerNotify = m_library->function<decltype(CONARegisterDMNotifyIF)>(
-        "CONARegisterDMNotifyIF");
-    QCOMPARE(registerNotify(m_dm, MwRegister, &notices), MwOk);
+    QCOMPARE(m_library->registerNotify(&notices, true), MwOk);
     QVERIFY(m_fake.setMode(QStringLiteral("locked"), QStringLiteral("device")));
     QTRY_VERIFY_WITH_TIMEOUT(notices.notices().contains(QStringLiteral("added ZY22H5KLMN")),
                              10000);
@@ -583,7 +443,7 @@ void TestAdbBackend::authorisedLater()
     const Record record = listedRecords().value(QStringLiteral("ZY22H5KLMN"));
     QCOMPARE(record.manufacturer, QStringLiteral("motorola"));
     QCOMPARE(record.model, QStringLiteral("moto g54 5G"));
-    QCOMPARE(registerNotify(m_dm, MwUnregister, &notices), MwOk);
+    QCOMPARE(m_library->registerNotify(&notices, false), MwOk);
     QVERIFY(m_fake.setMode(QStringLiteral("locked"), QStringLiteral("unauthorized")));
 }
 
