@@ -8,6 +8,14 @@
 # or leaves a server behind; the fake phones' fixtures set their own port.
 set(DIAGNOVA_PHONE_TEST_ENVIRONMENT "ANDROID_ADB_SERVER_PORT=9" "DIAGNOVA_ADB=")
 
+# The tests see no font of the machine: whatever they render is drawn with the fonts the
+# program carries (tests that read text register them, tests/support/twin/programfonts.h) or
+# with none, so that no test passes or fails by the fonts one machine happens to have.
+set(DIAGNOVA_TEST_FONTCONFIG ${PROJECT_BINARY_DIR}/tests/fontconfig/fonts.conf)
+file(WRITE ${DIAGNOVA_TEST_FONTCONFIG}
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+    "<fontconfig><cachedir>${PROJECT_BINARY_DIR}/tests/fontconfig/cache</cachedir></fontconfig>\n")
+
 function(add_diagnova_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI" "TIMEOUT" "SOURCES;LIBS;ARGS")
     if(NOT arg_SOURCES)
@@ -34,6 +42,6 @@ function(add_diagnova_test name)
     # Keep the user's real settings, and the user's own adb server, out of the tests.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
-        "QT_QPA_PLATFORM=offscreen" ${DIAGNOVA_SANITIZER_ENVIRONMENT}
-        ${DIAGNOVA_PHONE_TEST_ENVIRONMENT})
+        "QT_QPA_PLATFORM=offscreen" "FONTCONFIG_FILE=${DIAGNOVA_TEST_FONTCONFIG}"
+        ${DIAGNOVA_SANITIZER_ENVIRONMENT} ${DIAGNOVA_PHONE_TEST_ENVIRONMENT})
 endfunction()

@@ -9,6 +9,11 @@ QStringList fontFiles()
             QStringLiteral("QAVBD.TTF")};
 }
 
+QString fixedPitchFontFile()
+{
+    return QStringLiteral("QAVMN.TTF");
+}
+
 QString sisPackagePath()
 {
     return QStringLiteral(":/sis/Diagnova.sis");

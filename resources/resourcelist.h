@@ -9,6 +9,9 @@ namespace DiagnovaResources {
 /** The four font files below ":/fonts/", in the order they are registered. */
 QStringList fontFiles();
 
+/** The fixed-pitch font file below ":/fonts/", for reports shown or printed as plain text. */
+QString fixedPitchFontFile();
+
 /** Path of the phone-side application package. */
 QString sisPackagePath();
 

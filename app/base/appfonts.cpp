@@ -41,3 +41,18 @@ int installApplicationFonts(const FontRegistrar& registrar)
     QGuiApplication::setFont(font);
     return boldId;
 }
+
+int installFixedPitchFont(const FontRegistrar& registrar)
+{
+    return loadApplicationFont(DiagnovaResources::fixedPitchFontFile(), registrar);
+}
+
+QString sansSerifFontFamily()
+{
+    return QStringLiteral("Liberation Sans");
+}
+
+QString fixedPitchFontFamily()
+{
+    return QStringLiteral("Liberation Mono");
+}

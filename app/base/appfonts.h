@@ -16,3 +16,16 @@ int loadApplicationFont(const QString& fileName, const FontRegistrar& registrar 
 /** Registers the four embedded fonts and, when the bold one registered, makes its family the
  *  application font at 11 pixels with antialiasing. Returns the bold font's id. */
 int installApplicationFonts(const FontRegistrar& registrar = {});
+
+/** Registers the fixed-pitch font the program carries, with the retries of
+ *  loadApplicationFont(). Returns its id (negative on failure). */
+int installFixedPitchFont(const FontRegistrar& registrar = {});
+
+/** The family of the sans-serif faces the program carries: the application font, and the face
+ *  of printed pages. Code that names a family names this one, so that no text falls back to
+ *  whatever the machine has. */
+QString sansSerifFontFamily();
+
+/** The family of the fixed-pitch face the program carries, for reports shown or printed as
+ *  plain text. */
+QString fixedPitchFontFamily();

@@ -139,6 +139,7 @@ int runDiagnova(int argc, char* argv[])
     loadConnectionIcons();
 
     installApplicationFonts();
+    installFixedPitchFont();
 
     QCoreApplication::processEvents();
 

@@ -14,26 +14,18 @@ deb=$(realpath "${1:?usage: $0 PACKAGE.deb [ROOT]}")
 root=${2:-$(mktemp -d /tmp/diagnova-debian.XXXXXX)}
 root=$(realpath "$root")
 
-# The mirror of this machine's apt sources that carries bookworm.
-mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1)
-if [ -z "$mirror" ]; then
-    mirror=$(awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
-fi
-[ -n "$mirror" ] || { echo "no Debian mirror in the apt sources" >&2; exit 1; }
+top=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tools/freshroot.sh
+. "$top/tools/freshroot.sh"
+fresh_debootstrap "$root"
 
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-    echo "== debootstrap bookworm into $root"
-    debootstrap --variant=minbase bookworm "$root" "$mirror" > "$root.debootstrap.log"
-fi
-
-mounted=()
 server=
 cleanup() {
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
+    fresh_unmount
 }
 trap cleanup EXIT
-mount -t proc proc "$root/proc" && mounted+=("$root/proc")
+mount -t proc proc "$root/proc" && fresh_mounts+=("$root/proc")
 
 echo "== apt install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/diagnova.deb"
@@ -69,7 +61,7 @@ read -r _ server <&3
 read -r number <&3
 display=":$number"
 mkdir -p "$root/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted+=("$root/tmp/.X11-unix")
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && fresh_mounts+=("$root/tmp/.X11-unix")
 as_tester DISPLAY="$display" sh -c "cd && exec $exec_line" > /dev/null 2>&1 &
 program=$!
 shown=

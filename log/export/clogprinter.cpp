@@ -1,5 +1,6 @@
 #include "log/export/clogprinter.h"
 
+#include "app/base/appfonts.h"
 #include "app/base/appidentity.h"
 #include "app/base/textfitting.h"
 #include "log/clogcontent.h"
@@ -32,11 +33,6 @@ QFont makeFont(const QString& family, int pointSize, int weight, bool italic = f
     return font;
 }
 
-QString arial()
-{
-    return QStringLiteral("Arial");
-}
-
 } // namespace
 
 CLogPrinter::CLogPrinter()
@@ -53,32 +49,32 @@ void CLogPrinter::addSource(CLogSource* source)
 
 QFont CLogPrinter::applicationNameFont()
 {
-    return makeFont(arial(), 12, QFont::Normal);
+    return makeFont(sansSerifFontFamily(), 12, QFont::Normal);
 }
 
 QFont CLogPrinter::logNameFont()
 {
-    return makeFont(arial(), 12, QFont::Bold);
+    return makeFont(sansSerifFontFamily(), 12, QFont::Bold);
 }
 
 QFont CLogPrinter::pageNumberFont()
 {
-    return makeFont(arial(), 12, QFont::Normal, true);
+    return makeFont(sansSerifFontFamily(), 12, QFont::Normal, true);
 }
 
 QFont CLogPrinter::errorFont()
 {
-    return makeFont(arial(), 13, QFont::Normal);
+    return makeFont(sansSerifFontFamily(), 13, QFont::Normal);
 }
 
 QFont CLogPrinter::itemFont()
 {
-    return makeFont(arial(), 12, QFont::Normal);
+    return makeFont(sansSerifFontFamily(), 12, QFont::Normal);
 }
 
 QFont CLogPrinter::documentFont()
 {
-    QFont font = makeFont(QStringLiteral("Courier New"), 12, QFont::Normal);
+    QFont font = makeFont(fixedPitchFontFamily(), 12, QFont::Normal);
     // Where no such face exists, the fixed pitch still decides the stand-in.
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);

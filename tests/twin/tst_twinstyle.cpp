@@ -1,5 +1,6 @@
 #include "app/base/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
+#include "tests/support/twin/programfonts.h"
 #include "twin/ccomboboxmenu.h"
 #include "twin/ctwinstyle.h"
 
@@ -44,7 +45,11 @@ class TestTwinStyle : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QApplication::setStyle(new CTwinStyle); }
+    void initTestCase()
+    {
+        useProgramFonts();
+        QApplication::setStyle(new CTwinStyle);
+    }
 
     void cleanup() { qApp->setStyleSheet(QString()); }
 

@@ -6,6 +6,7 @@
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/log/creportfixture.h"
 #include "tests/support/twin/picturecheck.h"
+#include "tests/support/twin/programfonts.h"
 #include "twin/cconfirmationdialog.h"
 #include "ui/controls/cdragexportobject.h"
 
@@ -75,6 +76,8 @@ class TestDragExport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { useProgramFonts(); }
+
     void init()
     {
         m_temp = std::make_unique<QTemporaryDir>();

@@ -1,5 +1,6 @@
 #include "ui/dialogs/creportpreviewdialog.h"
 
+#include "app/base/appfonts.h"
 #include "app/base/appidentity.h"
 
 #include <QFont>
@@ -39,7 +40,7 @@ CReportPreviewDialog::CReportPreviewDialog(const QString& report, const QStringL
     // The application's sheet writes white on every widget; a report reads black on white.
     m_textBox->setStyleSheet(QStringLiteral("*#reportPreview { color: black }"));
     // The report lines its values up in columns.
-    QFont font(QStringLiteral("Courier New"), 10);
+    QFont font(fixedPitchFontFamily(), 10);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     m_textBox->setFont(font);

@@ -4,6 +4,7 @@
 #include "log/export/clogprinter.h"
 #include "log/logstatus.h"
 #include "tests/support/log/creportfixture.h"
+#include "tests/support/twin/programfonts.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -94,6 +95,7 @@ class TestLogPrinter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { useProgramFonts(); }
     void init();
 
     void threeLogsStartOnTheirOwnPages();
@@ -374,10 +376,12 @@ void TestLogPrinter::framePainted()
 
 void TestLogPrinter::fontsResolve()
 {
-    // "Courier New" must come out fixed-pitch and "Arial" proportional, whichever faces the
-    // machine substitutes (Liberation Mono and Liberation Sans on Debian).
+    // The faces the program carries, not whatever the machine has: the test sees no font of
+    // the machine at all.
     QVERIFY(QFontInfo(CLogPrinter::documentFont()).fixedPitch());
+    QCOMPARE(QFontInfo(CLogPrinter::documentFont()).family(), QStringLiteral("Liberation Mono"));
     QVERIFY(!QFontInfo(CLogPrinter::itemFont()).fixedPitch());
+    QCOMPARE(QFontInfo(CLogPrinter::itemFont()).family(), QStringLiteral("Liberation Sans"));
     QVERIFY(QFontInfo(CLogPrinter::logNameFont()).bold());
     QVERIFY(QFontInfo(CLogPrinter::pageNumberFont()).italic());
     QCOMPARE(CLogPrinter::errorFont().pointSize(), 13);

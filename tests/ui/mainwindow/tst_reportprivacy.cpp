@@ -11,6 +11,7 @@
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/log/creportfixture.h"
 #include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/twin/programfonts.h"
 #include "tests/support/ui/cdialoganswerer.h"
 #include "ui/dialogs/creportpreviewdialog.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
@@ -147,6 +148,7 @@ class TestReportPrivacy : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { useProgramFonts(); }
     void init() { QSettings().remove(QStringLiteral("hidePersonalDetails")); }
 
     void theFileMenuHoldsBothEntriesAndRemembersTheChoice()
