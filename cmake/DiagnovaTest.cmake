@@ -1,7 +1,11 @@
-# add_diagnova_test(<name> [NEEDS_GUI] [TIMEOUT <seconds>] SOURCES <files...> [LIBS <targets...>])
+# add_diagnova_test(<name> [NEEDS_GUI] [ON_IPHONES] [TIMEOUT <seconds>] SOURCES <files...>
+#                   [LIBS <targets...>])
 #
 # Builds one Qt Test executable and registers it with CTest. Widget tests (NEEDS_GUI) run on
-# the offscreen platform so they need no display.
+# the offscreen platform so they need no display. ON_IPHONES registers it a second time as
+# <name>_iphone, on fake iPhones behind the phone library (DIAGNOVA_TEST_PHONES=iphone, see
+# tests/support/phones), so that the same test runs against both middleware libraries.
+
 # What a test that loads the phone library runs with unless it sets its own (tests that run the
 # program with add_test directly add it too): its adb backend looks for a server on a port where
 # none listens (9, discard) and never starts one, so no test reaches the user's server on 5037
@@ -17,7 +21,7 @@ file(WRITE ${DIAGNOVA_TEST_FONTCONFIG}
     "<fontconfig><cachedir>${PROJECT_BINARY_DIR}/tests/fontconfig/cache</cachedir></fontconfig>\n")
 
 function(add_diagnova_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI" "TIMEOUT" "SOURCES;LIBS;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI;ON_IPHONES" "TIMEOUT" "SOURCES;LIBS;ARGS")
     if(NOT arg_SOURCES)
         message(FATAL_ERROR "add_diagnova_test(${name}): no SOURCES")
     endif()
@@ -37,11 +41,20 @@ function(add_diagnova_test name)
     if(arg_NEEDS_GUI)
         list(APPEND args -platform offscreen)
     endif()
-    add_test(NAME ${name} COMMAND ${name} ${args})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
-    # Keep the user's real settings, and the user's own adb server, out of the tests.
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-        "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.config"
-        "QT_QPA_PLATFORM=offscreen" "FONTCONFIG_FILE=${DIAGNOVA_TEST_FONTCONFIG}"
-        ${DIAGNOVA_SANITIZER_ENVIRONMENT} ${DIAGNOVA_PHONE_TEST_ENVIRONMENT})
+    set(runs ${name})
+    if(arg_ON_IPHONES AND TARGET DiagnovaPhones)
+        list(APPEND runs ${name}_iphone)
+    endif()
+    foreach(run IN LISTS runs)
+        add_test(NAME ${run} COMMAND ${name} ${args})
+        set_tests_properties(${run} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+        # Keep the user's real settings, and the user's own adb server, out of the tests.
+        set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
+            "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${run}.config"
+            "QT_QPA_PLATFORM=offscreen" "FONTCONFIG_FILE=${DIAGNOVA_TEST_FONTCONFIG}"
+            ${DIAGNOVA_SANITIZER_ENVIRONMENT} ${DIAGNOVA_PHONE_TEST_ENVIRONMENT})
+    endforeach()
+    if(arg_ON_IPHONES AND TARGET DiagnovaPhones)
+        set_property(TEST ${name}_iphone APPEND PROPERTY ENVIRONMENT "DIAGNOVA_TEST_PHONES=iphone")
+    endif()
 endfunction()

@@ -3,6 +3,7 @@
 #include "device/csyncoradeviceselection.h"
 #include "tests/support/device/connectorchecks.h"
 #include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/phones/cphonerig.h"
 
 #include <QProcess>
 #include <QReadWriteLock>
@@ -95,7 +96,7 @@ private Q_SLOTS:
     void releaseAndReloadWhileReading();
 
 private:
-    std::unique_ptr<CSimulatedPhones> m_phones;
+    std::unique_ptr<CPhoneRig> m_phones;
 };
 
 void TestSyncoraClient::initTestCase()
@@ -105,7 +106,7 @@ void TestSyncoraClient::initTestCase()
 
 void TestSyncoraClient::init()
 {
-    m_phones = std::make_unique<CSimulatedPhones>();
+    m_phones = std::make_unique<CPhoneRig>();
     QVERIFY(m_phones->isValid());
 }
 
@@ -166,7 +167,7 @@ void TestSyncoraClient::closeWithoutOpen()
 
 void TestSyncoraClient::missingMiddleware()
 {
-    QVERIFY(m_phones->setLibrary(m_phones->phonesPath() + "/no-such-library.so"));
+    QVERIFY(m_phones->setLibrary(m_phones->scratchPath() + "/no-such-library.so"));
     CSyncoraClient client;
     if (DMAPI_Initialize(MwApiVersion, nullptr) == MwOk) {
         DMAPI_Terminate(nullptr);
@@ -201,7 +202,7 @@ void TestSyncoraClient::openUnwinds()
     QCOMPARE(MCAPI_Terminate(nullptr), MwErrorNotLoaded);
 
     // With the middleware back, the same client opens.
-    QVERIFY(m_phones->setLibrary(CSimulatedPhones::substituteLibrary()));
+    QVERIFY(m_phones->setLibrary(m_phones->library()));
     QVERIFY(client.open());
 }
 
@@ -215,21 +216,25 @@ void TestSyncoraClient::hotPlug()
     QTRY_COMPARE(recorder.m_signals,
                  QStringList({"before", "devices", "selection", "selected invalid"}));
 
-    // The substitute's own thread notices the new folder and tells the client.
+    // The middleware's own thread notices the new phone and tells the client.
     recorder.m_signals.clear();
-    QVERIFY(m_phones->plug("A1",
-                           CSimulatedPhones::description("A1", {"usb, 1001", "bluetooth, 1002"})));
+    const bool iPhone = m_phones->isIPhone();
+    QVERIFY(m_phones->plug("A1", iPhone ? QStringList{"usb, 1001"}
+                                        : QStringList{"usb, 1001", "bluetooth, 1002"}));
     QTRY_COMPARE(recorder.m_signals,
                  QStringList({"before", "devices", "selection", "selected A1/8"}));
     QReadWriteLock* lock = nullptr;
     QCOMPARE(connector->deviceList(&lock).keys(), QStringList({"A1"}));
     lock->unlock();
 
-    recorder.m_signals.clear();
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"bluetooth, 1002"})));
-    QTRY_COMPARE(recorder.m_signals, QStringList({"devices", "selection"}));
-    QCOMPARE(describe(connector->currentSelection(&lock)), QString("A1/4"));
-    lock->unlock();
+    // A connection lost while the phone stays (an iPhone has only the one).
+    if (!iPhone) {
+        recorder.m_signals.clear();
+        QVERIFY(m_phones->plug("A1", {"bluetooth, 1002"}));
+        QTRY_COMPARE(recorder.m_signals, QStringList({"devices", "selection"}));
+        QCOMPARE(describe(connector->currentSelection(&lock)), QString("A1/4"));
+        lock->unlock();
+    }
 
     recorder.m_signals.clear();
     QVERIFY(m_phones->unplug("A1"));
@@ -239,13 +244,13 @@ void TestSyncoraClient::hotPlug()
     lock->unlock();
 
     // Closing while phones come and go.
-    QVERIFY(m_phones->plug("B1", CSimulatedPhones::description("B1", {"usb, 2001"})));
+    QVERIFY(m_phones->plug("B1", {"usb, 2001"}));
     client.close();
 }
 
 void TestSyncoraClient::listUpdateFromMiddleware()
 {
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    QVERIFY(m_phones->plug("A1", {"usb, 1001"}));
     CSyncoraClient client;
     QVERIFY(client.open());
     CSignalRecorder recorder(client.connector());
@@ -261,7 +266,7 @@ void TestSyncoraClient::listUpdateFromMiddleware()
 
 void TestSyncoraClient::nestedReadWhileConnectorWaitsToWrite()
 {
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    QVERIFY(m_phones->plug("A1", {"usb, 1001"}));
     CSyncoraClient client;
     QVERIFY(client.open());
     CSyncoraConnector* connector = client.connector();
@@ -305,7 +310,7 @@ void TestSyncoraClient::nestedReadWhileConnectorWaitsToWrite()
 
 void TestSyncoraClient::reloadReachesTheClient()
 {
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    QVERIFY(m_phones->plug("A1", {"usb, 1001"}));
     CSyncoraClient client;
     QVERIFY(client.open());
     CSyncoraConnector* connector = client.connector();
@@ -317,7 +322,8 @@ void TestSyncoraClient::reloadReachesTheClient()
 
     QVERIFY(sim("release"));
     QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
-    QVERIFY(m_phones->plug("B1", CSimulatedPhones::description("B1", {"bluetooth, 2001"})));
+    QVERIFY(m_phones->plug("B1", m_phones->isIPhone() ? QStringList{"usb, 2001"}
+                                                      : QStringList{"bluetooth, 2001"}));
     QVERIFY(sim("reload"));
 
     // The phone plugged meanwhile appears; the selected one stays selected without a new
@@ -338,7 +344,7 @@ void TestSyncoraClient::reloadReachesTheClient()
 
 void TestSyncoraClient::releaseAloneIsQuiet()
 {
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
+    QVERIFY(m_phones->plug("A1", {"usb, 1001"}));
     CSyncoraClient client;
     QVERIFY(client.open());
     CSyncoraConnector* connector = client.connector();
@@ -363,14 +369,14 @@ void TestSyncoraClient::releaseAloneIsQuiet()
 
     // Reading a file finds nothing selected and fails quietly too.
     bool ok = true;
-    QVERIFY(connector->readFile("C:\\Data\\x.txt", &ok, false).isEmpty());
+    QVERIFY(connector->readFile("C:\\Data\\Diagnova\\x.txt", &ok, false).isEmpty());
     QVERIFY(!ok);
 }
 
 void TestSyncoraClient::releaseAndReloadWhileReading()
 {
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"usb, 1001"})));
-    QVERIFY(m_phones->writeFile("A1", "C:\\Data\\x.txt", "hello"));
+    QVERIFY(m_phones->plug("A1", {"usb, 1001"}));
+    QVERIFY(m_phones->writeFile("A1", "C:\\Data\\Diagnova\\x.txt", "hello"));
     CSyncoraClient client;
     QVERIFY(client.open());
     CSyncoraConnector* connector = client.connector();
@@ -386,7 +392,7 @@ void TestSyncoraClient::releaseAndReloadWhileReading()
     std::unique_ptr<QThread> reader(QThread::create([&] {
         while (!stop) {
             bool ok = false;
-            const QByteArray data = connector->readFile("C:\\Data\\x.txt", &ok, true);
+            const QByteArray data = connector->readFile("C:\\Data\\Diagnova\\x.txt", &ok, true);
             if (ok && data == "hello")
                 ++read;
             else if (ok)
@@ -396,7 +402,7 @@ void TestSyncoraClient::releaseAndReloadWhileReading()
     }));
     reader->start();
     for (int cycle = 0; cycle < 20; ++cycle) {
-        QVERIFY(m_phones->plug("B1", CSimulatedPhones::description("B1", {"usb, 2001"})));
+        QVERIFY(m_phones->plug("B1", {"usb, 2001"}));
         QVERIFY(sim("release"));
         QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
         QVERIFY(m_phones->unplug("B1"));
@@ -413,7 +419,7 @@ void TestSyncoraClient::releaseAndReloadWhileReading()
     QCOMPARE(selected(connector), QString("A1/8"));
 
     // Notifications still arrive after the last reload.
-    QVERIFY(m_phones->plug("C1", CSimulatedPhones::description("C1", {"usb, 3001"})));
+    QVERIFY(m_phones->plug("C1", {"usb, 3001"}));
     QTRY_COMPARE(listed(connector), QStringList({"A1", "C1"}));
     client.close();
 }

@@ -3,7 +3,7 @@
 #include "device/csyncoradeviceevent.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/device/connectorchecks.h"
-#include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/phones/cphonerig.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ private:
     void deliver();
     void deliver(QEvent* event);
 
-    std::unique_ptr<CSimulatedPhones> m_phones;
+    std::unique_ptr<CPhoneRig> m_phones;
     std::unique_ptr<CMiddlewareSession> m_session;
     std::unique_ptr<CSyncoraConnector> m_connector;
     QStringList m_signals;
@@ -65,7 +65,7 @@ private:
 
 void TestSyncoraConnector::init()
 {
-    m_phones = std::make_unique<CSimulatedPhones>();
+    m_phones = std::make_unique<CPhoneRig>();
     QVERIFY(m_phones->isValid());
     m_session = std::make_unique<CMiddlewareSession>();
     QVERIFY(m_session->isOpen());
@@ -81,9 +81,13 @@ void TestSyncoraConnector::cleanup()
 
 void TestSyncoraConnector::start(const QList<QPair<QString, QStringList>>& phones)
 {
-    for (const auto& phone : phones)
-        QVERIFY(
-            m_phones->plug(phone.first, CSimulatedPhones::description(phone.first, phone.second)));
+    for (const auto& phone : phones) {
+        QStringList connections = phone.second;
+        // An iPhone has its USB connection only, which is also the best of the phone's.
+        if (!m_phones->canHave(connections))
+            connections = connections.filter(QStringLiteral("usb"));
+        QVERIFY(m_phones->plug(phone.first, connections));
+    }
     QTRY_COMPARE(m_session->deviceCount(), int(phones.size()));
 
     m_connector = std::make_unique<CSyncoraConnector>(m_session->deviceManager());
@@ -177,12 +181,14 @@ void TestSyncoraConnector::removingTheSelectedPhone()
 
 void TestSyncoraConnector::selectedConnectionLost()
 {
+    if (m_phones->isIPhone())
+        QSKIP("An iPhone has only its USB connection to lose.");
     start({{"A1", {"bluetooth, 1002", "usb, 1001"}}});
     m_connector->refresh();
     deliver();
     m_signals.clear();
 
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"bluetooth, 1002"})));
+    QVERIFY(m_phones->plug("A1", {"bluetooth, 1002"}));
     QTRY_COMPARE(m_session->connectionCount("A1"), 1);
     deliver(new CSyncoraDeviceEvent(CSyncoraDeviceEvent::DeviceChanged, "A1"));
     QCOMPARE(m_signals, QStringList({"devices", "selection"}));
@@ -224,14 +230,17 @@ void TestSyncoraConnector::addedSolePhoneIsSelected()
     deliver();
     m_signals.clear();
 
-    QVERIFY(m_phones->plug("A1", CSimulatedPhones::description("A1", {"infrared, 1003"})));
+    const QStringList connection =
+        m_phones->isIPhone() ? QStringList{"usb, 1003"} : QStringList{"infrared, 1003"};
+    QVERIFY(m_phones->plug("A1", connection));
     QTRY_COMPARE(m_session->deviceCount(), 1);
     deliver(new CSyncoraDeviceEvent(CSyncoraDeviceEvent::DeviceAdded, "A1"));
-    QCOMPARE(m_signals, QStringList({"before", "devices", "selection", "selected A1/2"}));
+    QCOMPARE(m_signals, QStringList({"before", "devices", "selection",
+                                     m_phones->isIPhone() ? "selected A1/8" : "selected A1/2"}));
 
     // A second phone added does not move the selection.
     m_signals.clear();
-    QVERIFY(m_phones->plug("B1", CSimulatedPhones::description("B1", {"usb, 2001"})));
+    QVERIFY(m_phones->plug("B1", {"usb, 2001"}));
     QTRY_COMPARE(m_session->deviceCount(), 2);
     deliver(new CSyncoraDeviceEvent(CSyncoraDeviceEvent::DeviceAdded, "B1"));
     QCOMPARE(m_signals, QStringList({"devices"}));
@@ -239,6 +248,8 @@ void TestSyncoraConnector::addedSolePhoneIsSelected()
 
 void TestSyncoraConnector::anyConnectionThenFitted()
 {
+    if (m_phones->isIPhone())
+        QSKIP("An iPhone has only its USB connection; its device ID changes only with a new plug.");
     start({{"A1", {"bluetooth, 1002", "usb, 1001"}}, {"B1", {"usb, 2001"}}});
     m_connector->refresh();
     deliver();
@@ -251,8 +262,7 @@ void TestSyncoraConnector::anyConnectionThenFitted()
 
     // While the connection is any, the phone is opened by its serial number: a USB device ID
     // that changed behind the connector's back does not matter.
-    QVERIFY(m_phones->plug("A1",
-                           CSimulatedPhones::description("A1", {"bluetooth, 1002", "usb, 1005"})));
+    QVERIFY(m_phones->plug("A1", {"bluetooth, 1002", "usb, 1005"}));
     QTRY_COMPARE(m_session->deviceIds("A1"), QList<quint32>({1002, 1005}));
     bool ok = false;
     QCOMPARE(m_connector->readFile(LogPath, &ok, true), QByteArray("<log/>"));
@@ -268,8 +278,7 @@ void TestSyncoraConnector::anyConnectionThenFitted()
     lock->unlock();
 
     // Now the phone is opened by the device ID of that connection; the stale ID fails.
-    QVERIFY(m_phones->plug("A1",
-                           CSimulatedPhones::description("A1", {"bluetooth, 1002", "usb, 1006"})));
+    QVERIFY(m_phones->plug("A1", {"bluetooth, 1002", "usb, 1006"}));
     QTRY_COMPARE(m_session->deviceIds("A1"), QList<quint32>({1002, 1006}));
     QTest::ignoreMessage(QtDebugMsg, "Error: Could not open device's FS ");
     QVERIFY(m_connector->readFile(LogPath, &ok, true).isEmpty());
@@ -348,9 +357,9 @@ void TestSyncoraConnector::readFileSplitsAtLastBackslash()
     QCOMPARE(m_connector->readFile("C:\\Data\\Diagnova\\file.txt", nullptr, false),
              QByteArray("shallow"));
     // An empty file is read too.
-    QVERIFY(m_phones->writeFile("A1", "C:\\Data\\empty.txt", QByteArray()));
+    QVERIFY(m_phones->writeFile("A1", "C:\\Data\\Diagnova\\empty.txt", QByteArray()));
     ok = false;
-    QVERIFY(m_connector->readFile("C:\\Data\\empty.txt", &ok, true).isEmpty());
+    QVERIFY(m_connector->readFile("C:\\Data\\Diagnova\\empty.txt", &ok, true).isEmpty());
     QVERIFY(ok);
 }
 
@@ -461,9 +470,7 @@ void TestSyncoraConnector::installPackage()
     bool ok = false;
     m_connector->installPackage(package.fileName(), &ok, true);
     QVERIFY(ok);
-    QFile installed(m_phones->filePath("A1", "C:\\Data\\Installs\\Diagnova.sis"));
-    QVERIFY(installed.open(QIODevice::ReadOnly));
-    QCOMPARE(installed.readAll(), QByteArray(20000, 's'));
+    QCOMPARE(m_phones->installedPackage("A1", "Diagnova.sis"), QByteArray(20000, 's'));
     deliver();
     QVERIFY(!m_signals.isEmpty());
     QCOMPARE(m_signals.last(), QString("install 100"));
