@@ -1,10 +1,12 @@
-# add_diagnova_test(<name> [NEEDS_GUI] [ON_IPHONES] [TIMEOUT <seconds>] SOURCES <files...>
-#                   [LIBS <targets...>])
+# add_diagnova_test(<name> [NEEDS_GUI] [ON_IPHONES] [ON_ANDROID] [TIMEOUT <seconds>]
+#                   SOURCES <files...> [LIBS <targets...>])
 #
 # Builds one Qt Test executable and registers it with CTest. Widget tests (NEEDS_GUI) run on
 # the offscreen platform so they need no display. ON_IPHONES registers it a second time as
 # <name>_iphone, on fake iPhones behind the phone library (DIAGNOVA_TEST_PHONES=iphone, see
-# tests/support/phones), so that the same test runs against both middleware libraries.
+# tests/support/phones), so that the same test runs against both middleware libraries;
+# ON_ANDROID as <name>_android, on fake Android phones behind Debian's adb server
+# (DIAGNOVA_TEST_PHONES=android).
 
 # What a test that loads the phone library runs with unless it sets its own (tests that run the
 # program with add_test directly add it too): its adb backend looks for a server on a port where
@@ -21,7 +23,8 @@ file(WRITE ${DIAGNOVA_TEST_FONTCONFIG}
     "<fontconfig><cachedir>${PROJECT_BINARY_DIR}/tests/fontconfig/cache</cachedir></fontconfig>\n")
 
 function(add_diagnova_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI;ON_IPHONES" "TIMEOUT" "SOURCES;LIBS;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI;ON_IPHONES;ON_ANDROID" "TIMEOUT"
+        "SOURCES;LIBS;ARGS")
     if(NOT arg_SOURCES)
         message(FATAL_ERROR "add_diagnova_test(${name}): no SOURCES")
     endif()
@@ -45,6 +48,9 @@ function(add_diagnova_test name)
     if(arg_ON_IPHONES AND TARGET DiagnovaPhones)
         list(APPEND runs ${name}_iphone)
     endif()
+    if(arg_ON_ANDROID AND TARGET DiagnovaPhones)
+        list(APPEND runs ${name}_android)
+    endif()
     foreach(run IN LISTS runs)
         add_test(NAME ${run} COMMAND ${name} ${args})
         set_tests_properties(${run} PROPERTIES TIMEOUT ${arg_TIMEOUT})
@@ -56,5 +62,8 @@ function(add_diagnova_test name)
     endforeach()
     if(arg_ON_IPHONES AND TARGET DiagnovaPhones)
         set_property(TEST ${name}_iphone APPEND PROPERTY ENVIRONMENT "DIAGNOVA_TEST_PHONES=iphone")
+    endif()
+    if(arg_ON_ANDROID AND TARGET DiagnovaPhones)
+        set_property(TEST ${name}_android APPEND PROPERTY ENVIRONMENT "DIAGNOVA_TEST_PHONES=android")
     endif()
 endfunction()

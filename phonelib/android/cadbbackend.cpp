@@ -25,6 +25,10 @@ constexpr char SharedStorage[] = "/sdcard/";
 constexpr std::size_t MaxFileSize = 64 * 1024 * 1024;
 // Answers of getprop, settings, dumpsys battery and df: a real phone gives a few dozen KiB.
 constexpr std::size_t MaxAnswerSize = 1024 * 1024;
+// How long a phone may be offline or connecting while it connects, before it is listed so.
+constexpr auto PassingTime = std::chrono::milliseconds(2000);
+// The tracker tells the list again a little later, for a phone that stays in such a state.
+constexpr int SettleMs = 2100;
 // The share of an installation's progress the push takes; "pm install" gives no progress.
 constexpr int PushShare = 90;
 
@@ -74,6 +78,12 @@ std::u16string pathSafe(const std::string& serial)
     return safe;
 }
 
+// The phone path of \a inside, a path within the companion's folder.
+std::string companionPath(const std::string& inside)
+{
+    return std::string(SharedStorage) + AndroidPaths::CompanionFolder + "/" + inside;
+}
+
 // Seconds since 1970 as 100 ns steps since 1601.
 std::uint64_t fileTime(std::uint32_t seconds)
 {
@@ -110,10 +120,12 @@ void CAdbBackend::start(CPhoneEvents& events)
         m_trackerNews = false;
         m_phones.clear();
     }
+    m_passing.clear();
     m_tracker = std::make_unique<CAdbDeviceTracker>(
         m_server, [this](const std::vector<CAdbDevice>& devices, const CAdbStatus& status) {
             trackerChanged(devices, status);
         });
+    m_tracker->setSettleTime(SettleMs);
     if (!m_tracker->start()) {
         debug("cannot follow the phone list: no plug and unplug notices");
     }
@@ -161,9 +173,27 @@ bool CAdbBackend::readPhones(bool refresh, std::vector<CPhoneRecord>& phones)
         devices = m_trackedDevices;
         m_trackerNews = false;
     }
+    // Phones found passing at the start are not just being plugged in: listed at once.
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<CAdbDevice> listed;
+    std::map<std::string, std::pair<std::string, std::chrono::steady_clock::time_point>> passing;
+    for (const CAdbDevice& device : devices) {
+        if (device.state == CAdbDevice::Offline || device.state == CAdbDevice::Connecting) {
+            if (m_first) {
+                m_passing[device.serial] = {device.stateText, now - PassingTime};
+            }
+            const bool young = isPassing(device, now);
+            passing[device.serial] = m_passing[device.serial];
+            if (young) {
+                continue;
+            }
+        }
+        listed.push_back(device);
+    }
+    m_passing.swap(passing);
     m_first = false;
 
-    std::vector<Phone> next = phonesOf(devices);
+    std::vector<Phone> next = phonesOf(listed);
     phones.clear();
     for (const Phone& phone : next) {
         phones.push_back(phone.record);
@@ -171,6 +201,15 @@ bool CAdbBackend::readPhones(bool refresh, std::vector<CPhoneRecord>& phones)
     Lock lock(m_mutex);
     m_phones.swap(next);
     return true;
+}
+
+bool CAdbBackend::isPassing(const CAdbDevice& device, std::chrono::steady_clock::time_point now)
+{
+    auto& seen = m_passing[device.serial];
+    if (seen.first != device.stateText) {
+        seen = {device.stateText, now};
+    }
+    return now - seen.second < PassingTime;
 }
 
 std::vector<CAdbBackend::Phone> CAdbBackend::phonesOf(const std::vector<CAdbDevice>& devices)
@@ -302,7 +341,23 @@ std::int32_t CAdbBackend::checkFolder(const CPhoneAddress& address, const std::u
     if (!findPhone(address, phone)) {
         return ProviderErrorNotConnected;
     }
-    return AndroidPaths::checkFolder(folder, currentFolder, normalFolder);
+    std::string inside;
+    if (const std::int32_t result =
+            AndroidPaths::checkFolder(folder, currentFolder, normalFolder, inside)) {
+        return result;
+    }
+    if (inside.empty()) {
+        return 0;
+    }
+    if (phone.facts.status != AndroidStatus::Usable) {
+        return ProviderErrorNotUsable;
+    }
+    CAdbSync::FileInfo info;
+    const CAdbStatus status = client().stat(phone.device.serial, companionPath(inside), info);
+    if (!status) {
+        return resultOf(status);
+    }
+    return (info.mode & 0170000u) == 0040000u ? 0 : ProviderErrorNotFound;
 }
 
 std::int32_t CAdbBackend::resultOf(const CAdbStatus& status)
@@ -382,15 +437,14 @@ std::int32_t CAdbBackend::readFile(const CPhoneAddress& address, const std::u16s
             return ProviderErrorNotUsable;
         }
         file.data = writtenLog(phone);
-        file.name = Platform::fromUtf8(name);
+        file.name = Platform::fromUtf8(name.substr(name.find_last_of('/') + 1));
         return progress(100) ? 0 : ProviderErrorCancelled;
     }
 
     std::atomic<bool> cancel{false};
     int reported = 0;
     CAdbSync::FileInfo info;
-    const std::string path =
-        std::string(SharedStorage) + AndroidPaths::CompanionFolder + "/" + name;
+    const std::string path = companionPath(name);
     const CAdbStatus status = client().pull(
         phone.device.serial, path, MaxFileSize, file.data,
         [&](std::uint64_t done, std::uint64_t total) {
@@ -410,7 +464,7 @@ std::int32_t CAdbBackend::readFile(const CPhoneAddress& address, const std::u16s
         file.data.clear();
         return resultOf(status);
     }
-    file.name = Platform::fromUtf8(name);
+    file.name = Platform::fromUtf8(name.substr(name.find_last_of('/') + 1));
     file.modified = fileTime(info.modified);
     return progress(100) ? 0 : ProviderErrorCancelled;
 }

@@ -6,6 +6,7 @@
 #include "phonelib/android/cadbdevicetracker.h"
 #include "phonelib/androidphone/candroidfacts.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,7 +19,9 @@
  *  phone's Documents/Diagnova folder through the sync protocol, and installation by push and
  *  "pm install". A phone the server lists as unauthorised, offline, without permission or in
  *  another mode is listed with a description that says what to do, and its log path serves a
- *  log that says so; for a usable phone without the companion's log the library writes one
+ *  log that says so. A phone passing through "offline" or "connecting" while it connects is
+ *  listed only once it stays so for two seconds (the tracker tells its list again then), so
+ *  that plugging a phone in adds it once, not as an offline phone first; for a usable phone without the companion's log the library writes one
  *  from getprop, dumpsys battery and df.
  *
  *  Environment: ANDROID_ADB_SERVER_PORT as for the adb tool; DIAGNOVA_ADB names the adb
@@ -72,6 +75,9 @@ private:
     bool findPhone(const CPhoneAddress& address, Phone& phone);
     std::vector<std::uint8_t> writtenLog(const Phone& phone);
     CAdbClient client() const;
+    /** Whether \a device, in a passing state (offline, connecting), is so for less time than
+     *  a phone takes to connect: it is left out until it stays so. */
+    bool isPassing(const CAdbDevice& device, std::chrono::steady_clock::time_point now);
 
     CPhoneEvents* m_events = nullptr;
     CAdbServer m_server;
@@ -79,6 +85,8 @@ private:
     std::unique_ptr<CAdbDeviceTracker> m_tracker;
     bool m_first = true;
     std::uint32_t m_nextDeviceId = 1;
+    /** When each phone was first seen in its passing state; on the thread reading phones. */
+    std::map<std::string, std::pair<std::string, std::chrono::steady_clock::time_point>> m_passing;
 
     std::mutex m_mutex;
     std::vector<CAdbDevice> m_trackedDevices; // guarded by m_mutex

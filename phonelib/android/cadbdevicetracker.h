@@ -36,6 +36,10 @@ public:
 
     /** How long to wait before connecting again after the server went (default 1 s). */
     void setRetryInterval(int milliseconds) { m_retryMs = milliseconds; }
+    /** After a list with a phone in a passing state (offline, connecting), how long to wait
+     *  for the next list before telling the same list again, so that the listener can look
+     *  at a phone that stays in that state (0, the default: never). */
+    void setSettleTime(int milliseconds) { m_settleMs = milliseconds; }
 
 private:
     void run();
@@ -47,6 +51,7 @@ private:
     CAdbServer m_server;
     Listener m_listener;
     int m_retryMs = 1000;
+    int m_settleMs = 0;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::atomic<bool> m_stopping{false};

@@ -94,17 +94,31 @@ CAdbStatus CAdbDeviceTracker::follow(bool& listed)
     }
     // Between lists the server is silent for as long as nothing changes.
     socket.setSilenceLimit(0);
+    std::vector<CAdbDevice> devices;
     for (;;) {
         std::string text;
-        if (CAdbStatus status = connection.readLengthPrefixed(text, 0xffff); !status) {
+        CAdbStatus status = connection.readLengthPrefixed(text, 0xffff);
+        if (status.code() == CAdbStatus::Timeout && listed) {
+            // The list stayed as it was: told again, without waiting for more of the same.
+            socket.setSilenceLimit(0);
+            m_listener(devices, CAdbStatus());
+            continue;
+        }
+        if (!status) {
             return status;
         }
-        std::vector<CAdbDevice> devices;
         std::string error;
         if (!CAdbDevice::parseList(text, devices, error)) {
             return CAdbStatus(CAdbStatus::BadAnswer, "device list: " + error);
         }
         listed = true;
+        bool passing = false;
+        for (const CAdbDevice& device : devices) {
+            passing = passing || device.state == CAdbDevice::Offline ||
+                      device.state == CAdbDevice::Connecting;
+        }
+        // Nothing of the next list has arrived when the time is up: a length is read whole.
+        socket.setSilenceLimit(passing ? m_settleMs : 0);
         m_listener(devices, CAdbStatus());
     }
 }

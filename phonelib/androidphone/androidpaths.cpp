@@ -4,11 +4,15 @@
 
 #include "platform/native/nativetext.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace AndroidPaths {
 
 namespace {
+
+// Folders below the companion's, as deep as a path may go.
+constexpr std::size_t MaxDepth = 16;
 
 char16_t lower(char16_t c)
 {
@@ -69,41 +73,74 @@ bool split(const std::u16string& path, const std::u16string& current,
 
 } // namespace
 
+// The parts below the companion's folder, joined by "/", when \a parts lie inside it.
+static bool companionPath(const std::vector<std::u16string>& parts, std::string& path)
+{
+    if (parts.size() < 2 || !sameName(parts[0], u"Data") || !sameName(parts[1], u"Diagnova")) {
+        return false;
+    }
+    path.clear();
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        path += (i > 2 ? "/" : "") + Platform::toUtf8(parts[i]);
+    }
+    return true;
+}
+
 std::int32_t checkFolder(const std::u16string& folder, const std::u16string& currentFolder,
-                         std::u16string& normalFolder)
+                         std::u16string& normalFolder, std::string& inside)
 {
     std::vector<std::u16string> parts;
     std::int32_t error = 0;
     if (!split(folder, currentFolder, parts, error)) {
         return error;
     }
-    static const char16_t* const known[] = {u"Data", u"Diagnova"};
-    if (parts.size() > 2) {
+    if (parts.size() > 2 + MaxDepth) {
         return ProviderErrorNotFound;
     }
-    normalFolder = u"C:\\";
+    static const char16_t* const known[] = {u"Data", u"Diagnova"};
+    normalFolder = u"C:";
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!sameName(parts[i], known[i])) {
+        if (i < 2 && !sameName(parts[i], known[i])) {
             return ProviderErrorNotFound;
         }
-        normalFolder += (i ? u"\\" : u"") + std::u16string(known[i]);
+        normalFolder += u"\\" + (i < 2 ? std::u16string(known[i]) : parts[i]);
+    }
+    if (parts.empty()) {
+        normalFolder += u"\\";
+    }
+    inside.clear();
+    if (parts.size() > 2) {
+        companionPath(parts, inside);
     }
     return 0;
 }
 
 std::int32_t companionFile(const std::u16string& devicePath, const std::u16string& currentFolder,
-                           std::string& name)
+                           std::string& path)
 {
     std::vector<std::u16string> parts;
     std::int32_t error = 0;
     if (!split(devicePath, currentFolder, parts, error)) {
         return error;
     }
-    if (parts.size() != 3 || !sameName(parts[0], u"Data") || !sameName(parts[1], u"Diagnova")) {
+    if (parts.size() < 3 || parts.size() > 2 + MaxDepth + 1 || !companionPath(parts, path)) {
         return ProviderErrorNotFound;
     }
-    name = Platform::toUtf8(parts[2]);
     return 0;
+}
+
+std::vector<std::string> parts(const std::string& path)
+{
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            result.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return result;
 }
 
 std::string logName(const std::u16string& serial)

@@ -56,6 +56,12 @@ bool isUsableSerial(const std::u16string& serial)
     return true;
 }
 
+// The folders of the companion's, from the top of a storage.
+std::vector<std::string> companionFolders()
+{
+    return AndroidPaths::parts(AndroidPaths::CompanionFolder);
+}
+
 std::uint64_t fileTime(std::int64_t seconds)
 {
     return seconds > 0 ? (std::uint64_t(seconds) + 11644473600ull) * 10000000ull : 0;
@@ -228,7 +234,27 @@ std::int32_t CMtpBackend::checkFolder(const CPhoneAddress& address, const std::u
     if (!findPhone(address, phone)) {
         return ProviderErrorNotConnected;
     }
-    return AndroidPaths::checkFolder(folder, currentFolder, normalFolder);
+    std::string inside;
+    if (const std::int32_t result =
+            AndroidPaths::checkFolder(folder, currentFolder, normalFolder, inside)) {
+        return result;
+    }
+    if (inside.empty()) {
+        return 0;
+    }
+    if (phone.facts.status != AndroidStatus::Usable) {
+        return ProviderErrorNotUsable;
+    }
+    std::lock_guard<std::mutex> mtp(CMtpSession::mutex());
+    CMtpSession session(phone.raw);
+    if (!session.isOpen()) {
+        return ProviderErrorNotConnected;
+    }
+    std::vector<std::string> folders = companionFolders();
+    for (const std::string& part : AndroidPaths::parts(inside)) {
+        folders.push_back(part);
+    }
+    return session.findFolder(folders) == CMtpSession::Ok ? 0 : ProviderErrorNotFound;
 }
 
 std::int32_t CMtpBackend::readFile(const CPhoneAddress& address, const std::u16string& devicePath,
@@ -247,7 +273,7 @@ std::int32_t CMtpBackend::readFile(const CPhoneAddress& address, const std::u16s
     if (!progress(0)) {
         return ProviderErrorCancelled;
     }
-    file.name = Platform::fromUtf8(name);
+    file.name = Platform::fromUtf8(name.substr(name.find_last_of('/') + 1));
     CAndroidFacts facts = phone.facts;
     if (facts.serialNumber.empty()) {
         facts.serialNumber = phone.record.serialNumber;
@@ -280,12 +306,13 @@ std::int32_t CMtpBackend::readFile(const CPhoneAddress& address, const std::u16s
                    ? ProviderErrorNotUsable
                    : ProviderErrorNotConnected;
     }
-    std::vector<std::string> folders;
-    const std::string companion = AndroidPaths::CompanionFolder;
-    folders.push_back(companion.substr(0, companion.find('/')));
-    folders.push_back(companion.substr(companion.find('/') + 1));
+    std::vector<std::string> folders = companionFolders();
+    std::vector<std::string> parts = AndroidPaths::parts(name);
+    const std::string fileName = parts.back();
+    parts.pop_back();
+    folders.insert(folders.end(), parts.begin(), parts.end());
     CMtpSession::File found;
-    CMtpSession::Result result = session.find(folders, name, found);
+    CMtpSession::Result result = session.find(folders, fileName, found);
     if (result == CMtpSession::NotFound && isLog) {
         // No companion log: the phone's own answers, read afresh for the battery of now.
         session.readFacts(facts);

@@ -218,6 +218,31 @@ CMtpSession::Result CMtpSession::find(const std::vector<std::string>& folders,
     return NotFound;
 }
 
+CMtpSession::Result CMtpSession::findFolder(const std::vector<std::string>& folders)
+{
+    for (const auto& storage : storageIds()) {
+        std::uint32_t parent = LIBMTP_FILES_AND_FOLDERS_ROOT;
+        bool tooMany = false;
+        bool inside = true;
+        for (const std::string& folder : folders) {
+            File found;
+            if (!child(storage.first, parent, folder, true, found, tooMany)) {
+                inside = false;
+                break;
+            }
+            parent = found.id;
+        }
+        if (tooMany) {
+            return Failed;
+        }
+        if (inside) {
+            return Ok;
+        }
+    }
+    takeErrors();
+    return NotFound;
+}
+
 CMtpSession::Result CMtpSession::read(const File& file, std::size_t limit,
                                       std::vector<std::uint8_t>& data, const Progress& progress)
 {

@@ -65,6 +65,8 @@ public:
     /** Finds \a name in the folder \a folders (from the storage's top, folder names compared
      *  without regard to letter case) on any storage. */
     Result find(const std::vector<std::string>& folders, const std::string& name, File& file);
+    /** Whether the folder \a folders (from the storage's top) exists on any storage. */
+    Result findFolder(const std::vector<std::string>& folders);
     /** Reads \a file into \a data; TooLarge beyond \a limit bytes. */
     Result read(const File& file, std::size_t limit, std::vector<std::uint8_t>& data,
                 const Progress& progress);

@@ -383,24 +383,28 @@ void TestAdbBackend::cancel()
 void TestAdbBackend::install_data()
 {
     QTest::addColumn<QString>("phone");
-    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("result");
 
-    const QByteArray apk = QByteArray("PK\x03\x04", 4) + QByteArray(300 * 1024, 'a');
-    QTest::newRow("an Android package") << "pixel" << apk << int(MwOk);
+    QTest::newRow("a package the phone takes") << "pixel" << "" << int(MwOk);
     QTest::newRow("a package the phone refuses")
-        << "pixel" << QByteArray("SIS, not for Android") << int(ProviderErrorRefused);
+        << "pixel" << "notapk" << int(ProviderErrorRefused);
+    QTest::newRow("the phone stops answering the package manager")
+        << "pixel" << "stall" << int(ProviderErrorTimedOut);
     QTest::newRow("a phone that waits for consent")
-        << "locked" << apk << int(ProviderErrorNotUsable);
+        << "locked" << "" << int(ProviderErrorNotUsable);
 }
 
 void TestAdbBackend::install()
 {
     QFETCH(QString, phone);
-    QFETCH(QByteArray, package);
+    QFETCH(QString, fault);
+    if (!fault.isEmpty()) {
+        QVERIFY(m_fake.setFault(phone, QStringLiteral("install"), fault));
+    }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Diagnova.apk"));
-    QVERIFY(writeFile(file, package));
+    QVERIFY(writeFile(file, QByteArray("PK\x03\x04", 4) + QByteArray(300 * 1024, 'a')));
     CProgress progress;
     const MwResult result = m_library->install(serialOf(phone), file, &progress);
     QTEST(int(result), "result");

@@ -386,7 +386,7 @@ void TestAdbClient::installFailures_data()
 
     const QByteArray apk = QByteArray("PK\x03\x04", 4) + QByteArray(1000, 'p');
     QTest::newRow("not a package for Android")
-        << QByteArray("SIS package") << "" << "" << CAdbStatus::InstallFailed
+        << QByteArray("SIS package") << "install" << "notapk" << CAdbStatus::InstallFailed
         << "Failure [INSTALL_PARSE_FAILED_NOT_APK";
     QTest::newRow("the package manager refuses")
         << apk << "install" << "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]"

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHostAddress>
 #include <QSaveFile>
@@ -12,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -63,7 +65,7 @@ CFakeAdbDaemon::~CFakeAdbDaemon()
             m_server.waitForFinished(3000);
         }
     }
-    qDeleteAll(m_phones);
+    m_phones.clear();
 }
 
 bool CFakeAdbDaemon::start(QString& error)
@@ -76,24 +78,48 @@ bool CFakeAdbDaemon::listen(QString& error)
     const QDir phones(m_dir + QStringLiteral("/phones"));
     const QStringList folders = phones.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& folder : folders) {
-        auto* entry = new Phone;
-        m_phones.append(entry);
-        entry->phone = std::make_unique<CFakeAdbPhone>(phones.filePath(folder));
-        entry->listener = new QTcpServer(this);
-        // Never one of adb's emulator ports (5554 to 5585), which its server probes itself.
-        if (!entry->listener->listen(QHostAddress::LocalHost, 0)) {
+        if (!addPhone(folder)) {
             error = QStringLiteral("cannot listen for ") + folder;
             return false;
         }
-        const CFakeAdbPhone* phone = entry->phone.get();
-        QTcpServer* listener = entry->listener;
-        connect(listener, &QTcpServer::newConnection, this, [this, phone, listener] {
-            while (QTcpSocket* socket = listener->nextPendingConnection()) {
-                new CFakeAdbConnection(socket, *phone, this);
-            }
-        });
     }
     return true;
+}
+
+CFakeAdbDaemon::Phone* CFakeAdbDaemon::addPhone(const QString& name)
+{
+    auto entry = std::make_unique<Phone>();
+    entry->phone = std::make_unique<CFakeAdbPhone>(m_dir + QStringLiteral("/phones/") + name);
+    entry->listener = std::make_unique<QTcpServer>();
+    // Never one of adb's emulator ports (5554 to 5585), which its server probes itself.
+    if (!entry->listener->listen(QHostAddress::LocalHost, 0)) {
+        return nullptr;
+    }
+    const CFakeAdbPhone* phone = entry->phone.get();
+    QTcpServer* listener = entry->listener.get();
+    // The connections belong to the listener: an unplugged phone takes them along.
+    connect(listener, &QTcpServer::newConnection, this, [phone, listener] {
+        while (QTcpSocket* socket = listener->nextPendingConnection()) {
+            new CFakeAdbConnection(socket, *phone, listener);
+        }
+    });
+    m_phones.push_back(std::move(entry));
+    return m_phones.back().get();
+}
+
+CFakeAdbDaemon::Phone* CFakeAdbDaemon::findPhone(const QString& name) const
+{
+    for (const auto& entry : m_phones) {
+        if (entry->phone->name() == name) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+QString CFakeAdbDaemon::address(const Phone* entry)
+{
+    return QStringLiteral("127.0.0.1:%1").arg(entry->listener->serverPort());
 }
 
 QProcessEnvironment CFakeAdbDaemon::serverEnvironment() const
@@ -176,37 +202,49 @@ QByteArray CFakeAdbDaemon::hostQuery(const QByteArray& service) const
 
 bool CFakeAdbDaemon::connectPhones(QString& error)
 {
-    const QString adb = m_server.program();
-    QList<QProcess*> connects;
-    QByteArrayList expected;
-    for (Phone* entry : std::as_const(m_phones)) {
-        if (!entry->phone->pluggedAtStart()) {
-            continue;
+    std::vector<Phone*> plugged;
+    for (const auto& entry : m_phones) {
+        if (entry->phone->pluggedAtStart()) {
+            plugged.push_back(entry.get());
         }
-        const QString address = QStringLiteral("127.0.0.1:%1").arg(entry->listener->serverPort());
-        expected.append(address.toLatin1() + '\t' + stateWord(entry->phone->mode()) + '\n');
-        auto* process = new QProcess(this);
-        process->setProcessEnvironment(serverEnvironment());
-        process->setProgram(adb);
-        process->setArguments({QStringLiteral("-P"), QString::number(m_serverPort),
-                               QStringLiteral("connect"), address});
-        process->start();
-        connects.append(process);
     }
-    // "adb connect" waits for an offline phone's handshake; the server lists it long before.
+    if (!connectAndWait(plugged)) {
+        error = QStringLiteral("the adb server does not list every phone");
+        return false;
+    }
+    return true;
+}
+
+bool CFakeAdbDaemon::waitForList(const QByteArrayList& present, const QByteArrayList& absent)
+{
     const QDeadlineTimer deadline(15000);
-    bool listed = false;
     while (!deadline.hasExpired()) {
         const QByteArray list = hostQuery("host:devices");
-        listed = list.startsWith("OKAY");
-        for (const QByteArray& line : std::as_const(expected)) {
+        bool listed = list.startsWith("OKAY");
+        for (const QByteArray& line : present) {
             listed = listed && list.contains(line);
         }
+        for (const QByteArray& serial : absent) {
+            listed = listed && !list.contains(QByteArray(serial + '\t'));
+        }
         if (listed) {
-            break;
+            return true;
         }
         keepServing(50);
     }
+    return false;
+}
+
+bool CFakeAdbDaemon::connectAndWait(const std::vector<Phone*>& phones)
+{
+    QList<QProcess*> connects;
+    QByteArrayList expected;
+    for (const Phone* entry : phones) {
+        expected.append(address(entry).toLatin1() + '\t' + stateWord(entry->phone->mode()) + '\n');
+        connects.append(runAdb({QStringLiteral("connect"), address(entry)}));
+    }
+    // "adb connect" waits for an offline phone's handshake; the server lists it long before.
+    const bool listed = waitForList(expected, {});
     keepServing(50);
     for (QProcess* process : std::as_const(connects)) {
         if (process->state() != QProcess::NotRunning) {
@@ -215,18 +253,65 @@ bool CFakeAdbDaemon::connectPhones(QString& error)
         }
         delete process;
     }
-    if (!listed) {
-        error = QStringLiteral("the adb server does not list every phone");
-    }
     return listed;
+}
+
+QProcess* CFakeAdbDaemon::runAdb(const QStringList& arguments)
+{
+    auto* process = new QProcess(this);
+    process->setProcessEnvironment(serverEnvironment());
+    process->setProgram(m_server.program());
+    process->setArguments(QStringList{QStringLiteral("-P"), QString::number(m_serverPort)} +
+                          arguments);
+    process->start();
+    return process;
+}
+
+QString CFakeAdbDaemon::plug(const QString& name)
+{
+    Phone* entry = findPhone(name);
+    if (!entry) {
+        if (!QFileInfo(m_dir + QStringLiteral("/phones/") + name).isDir()) {
+            return QStringLiteral("no phone folder ") + name;
+        }
+        entry = addPhone(name);
+        if (!entry) {
+            return QStringLiteral("cannot listen for ") + name;
+        }
+    }
+    QString error;
+    if (!connectAndWait({entry}) || !writeEnvironment(error)) {
+        return error.isEmpty() ? QStringLiteral("the adb server does not list ") + name : error;
+    }
+    return QString();
+}
+
+QString CFakeAdbDaemon::unplug(const QString& name)
+{
+    Phone* entry = findPhone(name);
+    if (!entry) {
+        return QString();
+    }
+    const QString serial = address(entry);
+    std::unique_ptr<QProcess> disconnect(runAdb({QStringLiteral("disconnect"), serial}));
+    disconnect->waitForFinished(10000);
+    // The phone goes for good: its port closes, its connections end.
+    m_phones.erase(std::find_if(m_phones.begin(), m_phones.end(),
+                                [entry](const auto& candidate) { return candidate.get() == entry; }));
+    if (!waitForList({}, {serial.toLatin1()})) {
+        return QStringLiteral("the adb server still lists ") + name;
+    }
+    QString error;
+    writeEnvironment(error);
+    return error;
 }
 
 bool CFakeAdbDaemon::writeEnvironment(QString& error)
 {
     QByteArray text = "ANDROID_ADB_SERVER_PORT=" + QByteArray::number(m_serverPort) + '\n';
-    for (const Phone* entry : std::as_const(m_phones)) {
-        text += "phone." + entry->phone->name().toUtf8() + "=127.0.0.1:" +
-                QByteArray::number(entry->listener->serverPort()) + '\n';
+    for (const auto& entry : m_phones) {
+        text += "phone." + entry->phone->name().toUtf8() + '=' + address(entry.get()).toLatin1() +
+                '\n';
     }
     QSaveFile file(m_dir + QStringLiteral("/fakeadbd.env"));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {

@@ -46,7 +46,8 @@ public:
 
     /** How the phone plays \a what this time ("pull", "stat", "push", "getprop", "dumpsys",
      *  "df", "install", "shell"): empty for normal work, else the fault's words
-     *  ("stop 100", "stall", "fail", "garbage", "huge", "gone", "silent", "badid", "badblock"). */
+     *  ("stop 100", "stall", "fail", "garbage", "huge", "gone", "silent", "badid", "badblock";
+     *  "notapk" for "install": the package manager takes the package for none). */
     QString fault(const QString& what) const;
 
     /** The host path of the phone path \a path; empty when it leaves the phone's files. */

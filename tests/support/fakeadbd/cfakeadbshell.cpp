@@ -117,7 +117,8 @@ CFakeAdbService::Reply CFakeAdbShell::getprop(const QByteArrayList& arguments)
 CFakeAdbService::Reply CFakeAdbShell::install(const QByteArrayList& arguments)
 {
     Reply reply;
-    if (playFault(QStringLiteral("install"), reply)) {
+    if (m_phone.fault(QStringLiteral("install")) != QLatin1String("notapk") &&
+        playFault(QStringLiteral("install"), reply)) {
         return reply;
     }
     const QByteArray path = arguments.last();
@@ -128,8 +129,9 @@ CFakeAdbService::Reply CFakeAdbShell::install(const QByteArrayList& arguments)
                     "\nConsider using a file under /data/local/tmp/\n",
                 CloseStream};
     }
-    // A package is a zip archive; anything else the package manager cannot parse.
-    if (file.read(4) != QByteArray("PK\x03\x04", 4)) {
+    // The fake's package manager takes any file, but for "install = notapk", which answers
+    // as a real one does for what is no Android package.
+    if (m_phone.fault(QStringLiteral("install")) == QLatin1String("notapk")) {
         return {"Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed to parse " + path +
                     ": Failed to load asset path " + path + "]\n",
                 CloseStream};

@@ -5,9 +5,12 @@
 //   diagnova-fakeadbd stop  --dir DIR
 //
 // "start" (a CTest fixture's set-up) copies the phone folders of TEMPLATE to DIR/phones, goes
-// to the background and returns once the adb server lists every phone; "run" stays in the
-// foreground; "stop" (the fixture's clean-up) ends it. Either way it ends by itself after its
-// lifetime (default 600 s), and its adb server with it.
+// to the background and returns once the adb server lists every phone; "stop" (the fixture's
+// clean-up) ends it. "run" (a test's own fake) stays in the foreground, says "ready" on
+// standard output and takes commands on standard input, one a line, each answered "ok" or
+// "error ...": "plug NAME" connects the phone folder DIR/phones/NAME, "unplug NAME" takes it
+// away, "quit" (or the end of standard input, when the test goes) ends it. Either way it ends
+// by itself after its lifetime (default 600 s), and its adb server with it.
 
 #include "tests/support/fakeadbd/cfakeadbdaemon.h"
 
@@ -15,9 +18,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
+#include <memory>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -144,11 +149,46 @@ int serve(int argc, char** argv, const Options& options, int ready)
         pid.close();
     }
     std::fprintf(stderr, "diagnova-fakeadbd: ready in %s\n", qPrintable(options.dir));
+    std::unique_ptr<QSocketNotifier> commands;
+    QByteArray pending;
     if (ready >= 0) {
         const char byte = 1;
         while (::write(ready, &byte, 1) < 0 && errno == EINTR) {
         }
         ::close(ready);
+    } else {
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        commands = std::make_unique<QSocketNotifier>(0, QSocketNotifier::Read);
+        QObject::connect(commands.get(), &QSocketNotifier::activated, &app, [&] {
+            char buffer[4096];
+            const ssize_t count = ::read(0, buffer, sizeof buffer);
+            if (count <= 0) {
+                app.quit();
+                return;
+            }
+            pending.append(buffer, qsizetype(count));
+            qsizetype end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(end).trimmed();
+                pending.remove(0, end + 1);
+                const QString argument = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
+                QString error;
+                if (line == "quit") {
+                    app.quit();
+                    return;
+                } else if (line.startsWith("plug ")) {
+                    error = daemon.plug(argument);
+                } else if (line.startsWith("unplug ")) {
+                    error = daemon.unplug(argument);
+                } else {
+                    error = QStringLiteral("unknown command");
+                }
+                std::fputs(error.isEmpty() ? "ok\n" : qPrintable(QStringLiteral("error ") + error + u'\n'),
+                           stdout);
+                std::fflush(stdout);
+            }
+        });
     }
     QTimer::singleShot(std::chrono::seconds(options.lifetime), &app, &QCoreApplication::quit);
     const int status = app.exec();
