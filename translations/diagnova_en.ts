@@ -122,6 +122,22 @@
         <source>--hide-personal needs --report.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>PHONES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Which phones to talk to: &quot;phones&quot; for real phones through the phone library (package diagnova-phones), &quot;demo&quot; for the demo phones of the substitute middleware. Without it, the setting &quot;middleware&quot; chooses, else the phone library where it is installed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--middleware is given more than once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--middleware takes &quot;phones&quot; or &quot;demo&quot;, not &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CDeviceSelectionComboBox</name>

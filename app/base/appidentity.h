@@ -18,6 +18,8 @@ QString organisationDomain();
 inline constexpr char firstTimeRunKey[] = "firstTimeRun";
 inline constexpr char deviceIconDirKey[] = "deviceIconDir";
 inline constexpr char installDirKey[] = "installDir";
+/** Which phones to talk to when the command line does not say: "phones" or "demo". */
+inline constexpr char middlewareKey[] = "middleware";
 
 /** The command-line switch that forces the first-time-run wizard. */
 inline constexpr char firstTimeRunSwitch[] = "-firsttimerun";

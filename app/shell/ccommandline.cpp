@@ -1,6 +1,7 @@
 #include "app/shell/ccommandline.h"
 
 #include "app/base/appidentity.h"
+#include "app/shell/installeddefaults.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -38,6 +39,12 @@ const OptionRow optionRows[] = {
                        "folder, the machine's name, serial numbers and IMEIs, e-mail, MAC and "
                        "IP addresses) behind placeholders such as [user] and [serial 1], as "
                        "File > Hide personal details in reports does.")},
+    {"middleware", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "PHONES"),
+     QT_TRANSLATE_NOOP("CCommandLine",
+                       "Which phones to talk to: \"phones\" for real phones through the phone "
+                       "library (package diagnova-phones), \"demo\" for the demo phones of "
+                       "the substitute middleware. Without it, the setting \"middleware\" "
+                       "chooses, else the phone library where it is installed.")},
     {"help", "h", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "Show this help and exit.")},
     {"version", "v", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "Show the version and exit.")},
 };
@@ -182,6 +189,9 @@ CCommandLine::CCommandLine(const QStringList& arguments)
     const bool device = parser.isSet(QStringLiteral("device"));
     m_reportFile = parser.value(QStringLiteral("report"));
     m_deviceSerial = parser.value(QStringLiteral("device"));
+    m_middleware = parser.value(QStringLiteral("middleware"));
+    bool knownMiddleware = true;
+    InstalledDefaults::middlewareFrom(m_middleware, &knownMiddleware);
 
     if (!parsed)
         m_error = parser.errorText();
@@ -199,6 +209,10 @@ CCommandLine::CCommandLine(const QStringList& arguments)
         m_error = tr("--report needs a file name.");
     else if (device && m_deviceSerial.isEmpty())
         m_error = tr("--device needs a serial number.");
+    else if (parser.values(QStringLiteral("middleware")).size() > 1)
+        m_error = tr("--middleware is given more than once.");
+    else if (!knownMiddleware || (parser.isSet(QStringLiteral("middleware")) && m_middleware.isEmpty()))
+        m_error = tr("--middleware takes \"phones\" or \"demo\", not '%1'.").arg(m_middleware);
 }
 
 CCommandLine::Action CCommandLine::action() const

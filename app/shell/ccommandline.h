@@ -56,6 +56,8 @@ public:
     QString reportFile() const { return m_reportFile; }
     /** The serial number named by --device; empty when none was. */
     QString deviceSerial() const { return m_deviceSerial; }
+    /** The phones --middleware names ("phones" or "demo"); empty when it is not given. */
+    QString middleware() const { return m_middleware; }
     /** Whether --hide-personal asks the report to hide personal details. */
     bool hidesPersonalDetails() const { return m_hidePersonal; }
     /** Whether the first argument is the first-time-run switch. */
@@ -72,6 +74,7 @@ public:
 private:
     QString m_reportFile;
     QString m_deviceSerial;
+    QString m_middleware;
     QString m_error;
     bool m_help = false;
     bool m_version = false;

@@ -40,6 +40,35 @@ QString userPhonesFolder()
 
 } // namespace
 
+Middleware middlewareFrom(const QString& text, bool* valid)
+{
+    if (valid)
+        *valid = true;
+    if (text == QLatin1String("phones"))
+        return Middleware::Phones;
+    if (text == QLatin1String("demo"))
+        return Middleware::Demo;
+    if (valid)
+        *valid = text.isEmpty();
+    return Middleware::Default;
+}
+
+QString phoneLibraryRegistry(const QString& dataFolder)
+{
+    // The phone library's package puts its stand-in beside the program's data folder.
+    if (!dataFolder.isEmpty()) {
+        const QString installed = QDir(dataFolder).filePath(
+            QStringLiteral("../diagnova-phones/registry.ini"));
+        return QFileInfo(installed).isFile() ? QDir::cleanPath(installed) : QString();
+    }
+#if defined(DIAGNOVA_BUILD_PHONES_REGISTRY)
+    const QString built = QStringLiteral(DIAGNOVA_BUILD_PHONES_REGISTRY);
+    if (QFileInfo(built).isFile())
+        return built;
+#endif
+    return QString();
+}
+
 bool copyTree(const QString& source, const QString& target)
 {
     const QFileInfo sourceInfo(source);
@@ -83,23 +112,40 @@ bool copyTree(const QString& source, const QString& target)
     return true;
 }
 
-void apply(const QString& dataFolder)
+void apply(const QString& dataFolder, Middleware choice)
 {
+    const QString phones = phoneLibraryRegistry(dataFolder);
+    if (choice == Middleware::Phones) {
+        if (phones.isEmpty()) {
+            std::fprintf(stderr, "diagnova: the phone library is not installed (package "
+                                 "diagnova-phones); using what the system names\n");
+        } else {
+            setVariable("DIAGNOVA_REGISTRY_FILE", phones);
+            return;
+        }
+    }
     if (dataFolder.isEmpty())
         return;
     const QDir data(dataFolder);
 
     const QString registry = data.filePath(QStringLiteral("registry.ini"));
-    if (isUnset("DIAGNOVA_REGISTRY_FILE") &&
-        !QFileInfo::exists(QLatin1String(systemRegistryFile)) && QFileInfo(registry).isFile())
+    const bool named =
+        !isUnset("DIAGNOVA_REGISTRY_FILE") || QFileInfo::exists(QLatin1String(systemRegistryFile));
+    if (choice == Middleware::Default && !named && !phones.isEmpty()) {
+        // Installed with the phone library: real phones unless told otherwise.
+        setVariable("DIAGNOVA_REGISTRY_FILE", phones);
+        return;
+    }
+    if ((choice == Middleware::Demo || !named) && QFileInfo(registry).isFile())
         setVariable("DIAGNOVA_REGISTRY_FILE", registry);
 
     const QString demoPhones = data.filePath(QStringLiteral("demo/phones"));
-    const QString phones = userPhonesFolder();
-    if (isUnset("DIAGNOVA_SIM_PHONES") && !phones.isEmpty() && !QFileInfo::exists(phones) &&
-        QFileInfo(demoPhones).isDir() && !copyTree(demoPhones, phones))
+    const QString userPhones = userPhonesFolder();
+    if (isUnset("DIAGNOVA_SIM_PHONES") && !userPhones.isEmpty() &&
+        !QFileInfo::exists(userPhones) && QFileInfo(demoPhones).isDir() &&
+        !copyTree(demoPhones, userPhones))
         std::fprintf(stderr, "diagnova: could not copy the demo phones to %s\n",
-                     QFile::encodeName(QDir::toNativeSeparators(phones)).constData());
+                     QFile::encodeName(QDir::toNativeSeparators(userPhones)).constData());
 
     const QString demoAppData = data.filePath(QStringLiteral("demo/appdata"));
     const QDir common{QLatin1String(systemCommonAppData)};

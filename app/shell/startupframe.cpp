@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QSettings>
 #include <QSplashScreen>
 #include <QTranslator>
 
@@ -111,11 +112,15 @@ QIcon applicationWindowIcon()
 
 int runDiagnova(int argc, char* argv[])
 {
-    // Before any thread exists: it may set the process's environment.
-    InstalledDefaults::apply(InstallLayout::dataFolder(InstallLayout::executableFolder()));
     AppIdentity::applyIdentity();
-
     const CCommandLine commandLine(argumentsOf(argc, argv));
+    // Before any thread exists: it may set the process's environment. The command line's
+    // choice of phones comes before the user's setting.
+    QString middleware = commandLine.middleware();
+    if (middleware.isEmpty() && commandLine.action() != CCommandLine::Action::Fail)
+        middleware = QSettings().value(QLatin1String(AppIdentity::middlewareKey)).toString();
+    InstalledDefaults::apply(InstallLayout::dataFolder(InstallLayout::executableFolder()),
+                             InstalledDefaults::middlewareFrom(middleware));
     if (commandLine.runsWithoutWindow())
         return runWithoutWindow(argc, argv, commandLine);
 

@@ -33,3 +33,25 @@ install(CODE "
     configure_file(\"${DIAGNOVA_REGISTRY_TEMPLATE}\" \"\${registry}\" @ONLY)
     message(STATUS \"Installing: \${registry}\")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${registry}\")")
+
+# The phone library, in a package of its own (diagnova-phones): the library in a private
+# folder and a registry stand-in naming it beside the program's data folder, where the program
+# looks for it (app/shell/installeddefaults.cpp).
+if(TARGET DiagnovaPhones)
+    install(TARGETS DiagnovaPhones LIBRARY DESTINATION ${DIAGNOVA_INSTALL_PHONES_LIBDIR}
+            COMPONENT phones NAMELINK_SKIP)
+    set(DIAGNOVA_PHONES_REGISTRY_TEMPLATE ${PROJECT_BINARY_DIR}/packaging/registry-phones.ini.in)
+    file(WRITE ${DIAGNOVA_PHONES_REGISTRY_TEMPLATE} "; The registry stand-in of Diagnova's phone library, for real phones. The program uses
+; it unless told otherwise (diagnova --middleware demo, or the setting middleware=demo).
+[SOFTWARE\\Tethra\\API]
+FSAPI=@library@
+DMAPI=@library@
+MCAPI=@library@
+")
+    install(CODE "
+        set(library \"\${CMAKE_INSTALL_PREFIX}/${DIAGNOVA_INSTALL_PHONES_LIBDIR}/$<TARGET_SONAME_FILE_NAME:DiagnovaPhones>\")
+        set(registry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${DIAGNOVA_INSTALL_PHONES_DATADIR}/registry.ini\")
+        configure_file(\"${DIAGNOVA_PHONES_REGISTRY_TEMPLATE}\" \"\${registry}\" @ONLY)
+        message(STATUS \"Installing: \${registry}\")
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${registry}\")" COMPONENT phones)
+endif()

@@ -2,6 +2,8 @@
 #   bin/diagnova                          the program
 #   lib/diagnova/substitute/              the substitute middleware and its tool (private)
 #   share/diagnova/                       registry stand-in, help page, demo phones and suite files
+#   lib/diagnova/phones/, share/diagnova-phones/   the phone library and its stand-in (package
+#                                         diagnova-phones)
 #   share/applications, share/metainfo    the desktop entry and the AppStream description
 #   share/icons/hicolor/<size>/apps       the program's icon
 #   share/man/man1                        the manual page
@@ -12,6 +14,11 @@ include(GNUInstallDirs)
 # directly in a subfolder of lib/).
 set(DIAGNOVA_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/diagnova/substitute)
 set(DIAGNOVA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/diagnova)
+# The phone library's package: its library and its registry stand-in.
+set(DIAGNOVA_INSTALL_PHONES_LIBDIR ${CMAKE_INSTALL_LIBDIR}/diagnova/phones)
+set(DIAGNOVA_INSTALL_PHONES_DATADIR ${CMAKE_INSTALL_DATADIR}/diagnova-phones)
+# Everything else is the program's package.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME diagnova)
 # The name of the desktop entry, the AppStream component and the icon.
 set(DIAGNOVA_APP_ID com.trovane.Diagnova)
 

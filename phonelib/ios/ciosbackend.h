@@ -30,8 +30,9 @@
 class CIosBackend : public CPhoneBackend
 {
 public:
-    /** Most phones listed; the rest of a longer list is left out, with a message. */
-    static constexpr std::size_t MaxPhones = 128;
+    /** Most phones listed (a PC with more iPhones is a test lab); the rest of a longer list
+     *  is left out, with a message. */
+    static constexpr std::size_t MaxPhones = 32;
     static constexpr std::uint32_t RetryMs = 3000;
 
     void start(CPhoneEvents& events) override;

@@ -1,8 +1,9 @@
-// Faults played by the substitute middleware (its fault file) against the real client,
-// connector, phone log source and PC log handler: each row is a fault and what the program shows
-// for it. After every row nothing stays held: the connector's read lock is free, the substitute
-// has no handle open but the client's device manager and no block of memory given out, and
-// closing the client terminates every module.
+// Faults played by the middleware library (its fault file) against the real client, connector,
+// phone log source and PC log handler: each row is a fault and what the program shows for it.
+// On fake iPhones a second table plays bad answers from the phone side. After every row nothing
+// stays held: the connector's read lock is free, the library has no handle open but the
+// client's device manager and no block of memory given out, no connection to the phone stays
+// open, and closing the client terminates every module.
 
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
@@ -15,6 +16,7 @@
 #include "log/sources/pc/hardwareitems.h"
 #include "tests/support/device/connectorchecks.h"
 #include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/phones/cphonerig.h"
 
 #include <QFile>
 #include <QMutex>
@@ -36,11 +38,13 @@ const QByteArray Log = "<?xml version=\"1.0\"?><diagnovalog><origin id=\"Diagnov
                        "<logsection name=\"Phone\"><logitem name=\"Battery\">Full</logitem>"
                        "</logsection></diagnovalog>";
 
-/** One of the substitute's test exports, resolved in the copy loaded now; -1 when none is. */
-int substituteCount(const char* name)
+// The library the test runs against.
+QString testedLibrary;
+
+/** One of the library's test exports, resolved in the copy loaded now; -1 when none is. */
+int libraryCount(const char* name)
 {
-    void* library = dlopen(QFile::encodeName(CSimulatedPhones::substituteLibrary()).constData(),
-                           RTLD_NOW | RTLD_NOLOAD);
+    void* library = dlopen(QFile::encodeName(testedLibrary).constData(), RTLD_NOW | RTLD_NOLOAD);
     if (!library) {
         return -1;
     }
@@ -53,17 +57,17 @@ int substituteCount(const char* name)
 
 int openHandles()
 {
-    return substituteCount("DiagnovaSim_OpenHandles");
+    return libraryCount("DiagnovaProvider_OpenHandles");
 }
 
 int outstandingAllocations()
 {
-    return substituteCount("DiagnovaSim_OutstandingAllocations");
+    return libraryCount("DiagnovaProvider_OutstandingAllocations");
 }
 
 int faultsPlayed()
 {
-    return substituteCount("DiagnovaSim_FaultsPlayed");
+    return libraryCount("DiagnovaProvider_FaultsPlayed");
 }
 
 bool sim(const QString& command)
@@ -121,6 +125,23 @@ QString itemText(const CLogItem* item)
     return parts.join("; ");
 }
 
+/** The value of the first item named \a name anywhere in the tree below \a item; null when
+ *  there is none. Walked with a list of its own, not by recursion. */
+QString findValue(const CLogItem* item, const QString& name)
+{
+    QList<const CLogItem*> pending{item};
+    while (!pending.isEmpty()) {
+        const CLogItem* next = pending.takeFirst();
+        if (!next)
+            continue;
+        if (next->children().isEmpty() && next->name() == name)
+            return next->value();
+        for (const CLogItem* child : next->children())
+            pending.append(child);
+    }
+    return QString();
+}
+
 /** The connector's signals, as they reach the main thread. */
 class CSignalCount : public QObject
 {
@@ -147,6 +168,9 @@ private Q_SLOTS:
 
     void faultTable_data();
     void faultTable();
+    void phoneSideFaults_data();
+    void phoneSideFaults();
+    void crowdedDeviceList();
     void releaseDuringRefresh_data();
     void releaseDuringRefresh();
     void releaseDuringInstallation_data();
@@ -160,8 +184,10 @@ private:
      *  handles (its device manager, unless that module was released). */
     void checkNothingHeld(CSyncoraConnector* connector, int handles = 1);
     QString package() const { return m_phones->scratchPath() + "/Diagnova.sis"; }
+    /** How the listed phone A1 reads in devicesAndSelection(). */
+    QString listedPhone() const;
 
-    std::unique_ptr<CSimulatedPhones> m_phones;
+    std::unique_ptr<CPhoneRig> m_phones;
     std::unique_ptr<CScopedEnvironment> m_environment;
     QtMessageHandler m_previousHandler = nullptr;
 };
@@ -173,15 +199,20 @@ void TestFaults::initTestCase()
 
 void TestFaults::init()
 {
-    m_phones = std::make_unique<CSimulatedPhones>();
+    m_phones = std::make_unique<CPhoneRig>();
     QVERIFY(m_phones->isValid());
+    testedLibrary = m_phones->library();
     m_environment = std::make_unique<CScopedEnvironment>();
-    m_environment->set("DIAGNOVA_SIM_FAULTS",
+    m_environment->set("DIAGNOVA_MW_FAULTS",
                        QFile::encodeName(m_phones->scratchPath() + "/faults.conf"));
-    QVERIFY(m_phones->plug(Serial, CSimulatedPhones::descriptionWithLines(
-                                       Serial, "connection = usb, 1001\n"
-                                               "connection = bluetooth, 1002\n"
-                                               "bluetoothStack = active, Stack A\n")));
+    if (m_phones->isIPhone()) {
+        QVERIFY(m_phones->plug(Serial, {"usb, 1001"}));
+    } else {
+        QVERIFY(m_phones->simulated().plug(Serial, CSimulatedPhones::descriptionWithLines(
+                                                       Serial, "connection = usb, 1001\n"
+                                                               "connection = bluetooth, 1002\n"
+                                                               "bluetoothStack = active, Stack A\n")));
+    }
     QVERIFY(m_phones->writeFile(Serial, CMcLogSource::deviceLogPath(Serial), Log));
     QFile sis(package());
     QVERIFY(sis.open(QIODevice::WriteOnly));
@@ -224,6 +255,16 @@ void TestFaults::checkNothingHeld(CSyncoraConnector* connector, int handles)
     // The client's own device manager is the only handle left open.
     QTRY_COMPARE(openHandles(), handles);
     QCOMPARE(outstandingAllocations(), 0);
+    // No connection to the phone is left open (a phone that went has none).
+    if (m_phones->isIPhone() && devicesAndSelection(connector).contains(Serial))
+        QVERIFY(m_phones->fake("wait-connections " + Serial));
+}
+
+QString TestFaults::listedPhone() const
+{
+    if (m_phones->isIPhone())
+        return "A1(Phone A1|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8";
+    return "A1(Phone A1|Trovane|T-A1|Trovane test phone)/8";
 }
 
 void TestFaults::faultTable_data()
@@ -232,7 +273,11 @@ void TestFaults::faultTable_data()
     QTest::addColumn<QByteArray>("faults");
     QTest::addColumn<QString>("outcome");
 
-    const QString phone = "listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8";
+    // The phone as each library lists it: names, then the descriptive name.
+    const bool iPhone = CPhoneRig::kindFromEnvironment() == CPhoneRig::FakeIPhones;
+    const QString names = iPhone ? "Phone A1|Apple|iPhone12,1" : "Phone A1|Trovane|T-A1";
+    const QString described = iPhone ? "Apple iPhone12,1, iOS 16.5" : "Trovane test phone";
+    const QString phone = "listed [A1(" + names + "|" + described + ")/8] selected A1/8";
     const QString validLog = "log valid; " + phone;
     const QString notRetrieved =
         "status \"Could not retrieve the log file from the mobile device\"";
@@ -251,18 +296,18 @@ void TestFaults::faultTable_data()
     QTest::newRow("CONAGetDevices fails")
         << "refresh" << QByteArray("CONAGetDevices = fail\n") << "listed [] selected invalid";
     QTest::newRow("CONAGetDevice fails") << "refresh" << QByteArray("CONAGetDevice = fail\n")
-                                         << "listed [A1(|||Trovane test phone)/0] selected A1/0";
+                                         << "listed [A1(|||" + described + ")/0] selected A1/0";
     QTest::newRow("CONAGetDeviceInfo fails")
         << "refresh" << QByteArray("CONAGetDeviceInfo = fail\n")
-        << "listed [A1(Phone A1|Trovane|T-A1|unknown)/8] selected A1/8";
+        << "listed [A1(" + names + "|unknown)/8] selected A1/8";
     QTest::newRow("CONAGetDevices null strings")
         << "refresh" << QByteArray("CONAGetDevices = null\n") << "listed [] selected invalid";
     QTest::newRow("CONAGetDevice null strings")
         << "refresh" << QByteArray("CONAGetDevice = null\n")
-        << "listed [A1(|||Trovane test phone)/8] selected A1/8";
+        << "listed [A1(|||" + described + ")/8] selected A1/8";
     QTest::newRow("CONAGetDeviceInfo null strings")
         << "refresh" << QByteArray("CONAGetDeviceInfo = null\n")
-        << "listed [A1(Phone A1|Trovane|T-A1|unknown)/8] selected A1/8";
+        << "listed [A1(" + names + "|unknown)/8] selected A1/8";
     QTest::newRow("CONAGetDevice stalls")
         << "refresh" << QByteArray("CONAGetDevice = stall 300\n") << phone;
 
@@ -287,9 +332,12 @@ void TestFaults::faultTable_data()
         << validLog;
     QTest::newRow("CONAReadFile null strings")
         << "read" << QByteArray("CONAReadFile = null\n") << validLog;
-    QTest::newRow("phone vanishes in the middle of the read")
-        << "read" << QByteArray("CONAReadFile = unplug\n")
-        << notRetrieved + "; debug \"Error: Could not copy file\"; listed [] selected invalid";
+    // The simulated phone goes for real; an iPhone goes in the phone-side table below.
+    if (!iPhone) {
+        QTest::newRow("phone vanishes in the middle of the read")
+            << "read" << QByteArray("CONAReadFile = unplug\n")
+            << notRetrieved + "; debug \"Error: Could not copy file\"; listed [] selected invalid";
+    }
 
     // Installing the phone application.
     QTest::newRow("no fault, install") << "install" << QByteArray() << "installed; " + phone;
@@ -300,23 +348,28 @@ void TestFaults::faultTable_data()
         << "install" << QByteArray("CONAInstallApplication = fail\n")
         << "not installed; debug \"Error: Could not install sis from <package> (0x 8020000e )\"; " +
                phone;
-    QTest::newRow("phone vanishes in the middle of the installation")
-        << "install" << QByteArray("CONAInstallApplication = unplug\n")
-        << "not installed; debug \"Error: Could not install sis from <package> (0x 80200006 )\"; "
-           "listed [] selected invalid";
+    if (!iPhone) {
+        QTest::newRow("phone vanishes in the middle of the installation")
+            << "install" << QByteArray("CONAInstallApplication = unplug\n")
+            << "not installed; debug \"Error: Could not install sis from <package> (0x 80200006 "
+               ")\"; listed [] selected invalid";
+    }
 
     // The media manager of the PC log.
+    // The phone library reports the USB link only, which is no Bluetooth stack.
     QTest::newRow("no fault, media")
         << "media" << QByteArray()
-        << "Bluetooth state=On; Bluetooth stack 1{Name=Stack A; State=Active and available}";
+        << (iPhone ? QString("Bluetooth state=Off")
+                   : "Bluetooth state=On; Bluetooth stack 1{Name=Stack A; State=Active and available}");
     QTest::newRow("CONAOpenMM fails")
         << "media" << QByteArray("CONAOpenMM = fail\n") << "Bluetooth state=Off";
     QTest::newRow("CONAMMGetMedia fails")
         << "media" << QByteArray("CONAMMGetMedia = fail\n") << "Bluetooth state=Off";
     QTest::newRow("CONAMMGetMedia null strings")
         << "media" << QByteArray("CONAMMGetMedia = null\n")
-        << "Bluetooth state=On; Bluetooth stack 1{Name=Not available; State=Active and "
-           "available}";
+        << (iPhone ? QString("Bluetooth state=Off")
+                   : "Bluetooth state=On; Bluetooth stack 1{Name=Not available; State=Active and "
+                     "available}");
 }
 
 void TestFaults::faultTable()
@@ -382,6 +435,142 @@ void TestFaults::faultTable()
     checkNothingHeld(connector);
 }
 
+void TestFaults::phoneSideFaults_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QStringList>("commands"); // to the fake usbmuxd before the client opens
+    QTest::addColumn<QString>("outcome");
+
+    const QString usable = "listed [A1(Phone A1|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8] "
+                           "selected A1/8";
+    const QString notRetrieved =
+        "status \"Could not retrieve the log file from the mobile device\"";
+    const auto waiting = [](const QString& advice) -> QString {
+        return "listed [A1(iPhone|Apple|iPhone12,1|" + advice + ")/8] selected A1/8";
+    };
+    const QString plugged = "plug A1 DeviceID=1001 ";
+
+    // lockdownd values of another type, or too long, count as not answered.
+    QTest::newRow("device name of the wrong type")
+        << "refresh" << QStringList{"value A1 DeviceName int 7"}
+        << "listed [A1(iPhone|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8] selected A1/8";
+    QTest::newRow("product type a dictionary")
+        << "refresh" << QStringList{"value A1 ProductType dict x"}
+        << "listed [A1(Phone A1|Apple|iPhone|Apple iPhone, iOS 16.5)/8] selected A1/8";
+    QTest::newRow("device name longer than a name")
+        << "refresh" << QStringList{"value A1 DeviceName string " + QString(300, 'n')}
+        << "listed [A1(iPhone|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8] selected A1/8";
+
+    // Without the companion's log the library writes one from the phone's answers.
+    QTest::newRow("no companion application")
+        << "read" << QStringList{"set A1 app=no"} << "log valid; Charge=85 %; " + usable;
+    QTest::newRow("companion without a log")
+        << "read" << QStringList{"remove log"} << "log valid; Charge=85 %; " + usable;
+    QTest::newRow("battery level of the wrong type")
+        << "read"
+        << QStringList{"set A1 app=no",
+                       "value A1 com.apple.mobile.battery/BatteryCurrentCapacity string full"}
+        << "log valid; Charge=Not available; " + usable;
+
+    // The phone stops answering, or goes, in the middle of a transfer.
+    // (A phone that stops answering altogether keeps libimobiledevice waiting for a minute;
+    // the refresh dialog's Cancel ends the wait in the program.)
+    QTest::newRow("AFC read that stops")
+        << "read" << QStringList{"fault A1 afc-stop 0"}
+        << notRetrieved + "; debug \"Error: Could not copy file\"; " + usable;
+    QTest::newRow("phone goes while the log is read")
+        << "read" << QStringList{"fault A1 afc-unplug 0"}
+        << notRetrieved + "; debug \"Error: Could not copy file\"; listed [] selected invalid";
+    QTest::newRow("phone goes while the package is installed")
+        << "install" << QStringList{"fault A1 install-unplug"}
+        << "not installed; debug \"Error: Could not install sis from <package> (0x 80200006 )\"; "
+           "listed [] selected invalid";
+    QTest::newRow("phone refuses the package")
+        << "install" << QStringList{"fault A1 install-error PackageInspectionFailed"}
+        << "not installed; debug \"Error: Could not install sis from <package> (0x 80200011 )\"; " +
+               usable;
+
+    // On the bus but not usable yet: listed with what to do, its log says so.
+    for (const auto& [trust, advice] :
+         {std::pair<QString, QString>{"pending", "Unlock the phone and tap Trust"},
+          {"locked", "Unlock the phone with its passcode, then tap Trust"},
+          {"denied", "Trust was refused: unplug the phone, plug it in again and tap Trust"}}) {
+        const QStringList replug{"unplug A1", plugged + "trust=" + trust};
+        QTest::addRow("trust %s, listed", qPrintable(trust))
+            << "refresh" << replug << waiting(advice);
+        QTest::addRow("trust %s, its log", qPrintable(trust))
+            << "read" << replug << "log valid; Status=" + advice + "; " + waiting(advice);
+        QTest::addRow("trust %s, install", qPrintable(trust))
+            << "install" << replug
+            << "not installed; debug \"Error: Could not install sis from <package> (0x 8020000f "
+               ")\"; " +
+                   waiting(advice);
+    }
+}
+
+void TestFaults::phoneSideFaults()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, outcome);
+    if (!m_phones->isIPhone())
+        QSKIP("The simulated phones have no phone side of their own.");
+
+    for (const QString& command : commands) {
+        if (command == "remove log")
+            QVERIFY(QFile::remove(m_phones->scratchPath() + "/iphones/A1/Documents/" +
+                                  "diagnova_log_A1.xml"));
+        else
+            QVERIFY(m_phones->fake(command));
+    }
+    CSyncoraClient client;
+    QVERIFY(openOnPhone(client));
+    CSyncoraConnector* connector = client.connector();
+    QStringList observed;
+    if (scenario == "read") {
+        CMcLogSource source(connector);
+        source.retrieve();
+        const CLogContent* content = source.content();
+        if (content->isValid()) {
+            observed << "log valid";
+            for (const QString& name : {QStringLiteral("Status"), QStringLiteral("Charge")}) {
+                const QString value = findValue(content->rootItem(), name);
+                if (!value.isNull())
+                    observed << name + "=" + value;
+            }
+        } else {
+            observed << "status \"" + content->statusTitle() + "\"";
+        }
+    } else if (scenario == "install") {
+        bool ok = false;
+        connector->installPackage(package(), &ok, true);
+        observed << (ok ? "installed" : "not installed");
+    }
+    for (const QString& message : takeMessages())
+        observed << "debug \"" + QString(message).replace(package(), "<package>") + "\"";
+    if (outcome.contains("listed []"))
+        QTRY_VERIFY(!devicesAndSelection(connector).contains(Serial));
+    observed << devicesAndSelection(connector);
+    QCOMPARE(observed.join("; "), outcome);
+    checkNothingHeld(connector);
+}
+
+void TestFaults::crowdedDeviceList()
+{
+    if (!m_phones->isIPhone())
+        QSKIP("The simulated phones come from folders; a phones folder of thousands is "
+              "bench_simidle's.");
+    // Thousands of devices on the list: the first ones are listed, the rest left out.
+    QVERIFY(m_phones->fake("crowd 2000"));
+    CSyncoraClient client;
+    QVERIFY(openOnPhone(client));
+    QReadWriteLock* lock = nullptr;
+    const int listed = client.connector()->deviceList(&lock).size();
+    lock->unlock();
+    QCOMPARE(listed, 32);
+    checkNothingHeld(client.connector());
+}
+
 void TestFaults::releaseDuringRefresh_data()
 {
     QTest::addColumn<bool>("reload");
@@ -407,8 +596,7 @@ void TestFaults::releaseDuringRefresh()
     QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
     // The record asked for in flight was read whole before the library went.
     QTRY_COMPARE(selected.m_selected, 1);
-    const QString phone =
-        QStringLiteral("listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8");
+    const QString phone = "listed [" + listedPhone() + "] selected A1/8";
     QCOMPARE(devicesAndSelection(connector), phone);
     QVERIFY(otherThreadCanRead(connector));
     if (!reload) {
@@ -424,9 +612,7 @@ void TestFaults::releaseDuringRefresh()
     QVERIFY(setFaults(QByteArray()));
     QVERIFY(sim("reload"));
     QTRY_COMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
-    QTRY_COMPARE(
-        devicesAndSelection(connector),
-        QStringLiteral("listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8"));
+    QTRY_COMPARE(devicesAndSelection(connector), "listed [" + listedPhone() + "] selected A1/8");
     checkNothingHeld(connector);
     // Notifications of the reloaded library arrive.
     QVERIFY(m_phones->unplug(Serial));
@@ -471,7 +657,7 @@ void TestFaults::releaseDuringInstallation()
     QVERIFY(installation->wait(20000));
     // The call in flight ends normally: the package was handed over.
     QVERIFY(installed);
-    QVERIFY(QFile::exists(m_phones->filePath(Serial, "C:\\Data\\Installs\\Diagnova.sis")));
+    QVERIFY(!m_phones->installedPackage(Serial, "Diagnova.sis").isNull());
     if (stallMs > 5000) {
         // The release gave up waiting (its debug message goes to the native debug output); the
         // library stays while the other modules, with no call running, went.
@@ -498,9 +684,7 @@ void TestFaults::releaseDuringInstallation()
     QTRY_COMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
     QVERIFY(setFaults(QByteArray()));
     // Installing works again on the reloaded library.
-    QTRY_COMPARE(
-        devicesAndSelection(connector),
-        QStringLiteral("listed [A1(Phone A1|Trovane|T-A1|Trovane test phone)/8] selected A1/8"));
+    QTRY_COMPARE(devicesAndSelection(connector), "listed [" + listedPhone() + "] selected A1/8");
     bool ok = false;
     connector->installPackage(package(), &ok, true);
     QVERIFY(ok);

@@ -157,6 +157,70 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path("mine")));
     }
 
+    void thePhoneLibraryWhenInstalled_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("environment"); // DIAGNOVA_REGISTRY_FILE names another file
+        QTest::addColumn<QString>("registry"); // "phones", "demo" or "other"
+        QTest::newRow("nothing named") << int(InstalledDefaults::Middleware::Default) << false
+                                       << "phones";
+        QTest::newRow("the environment names one")
+            << int(InstalledDefaults::Middleware::Default) << true << "other";
+        QTest::newRow("phones asked for") << int(InstalledDefaults::Middleware::Phones) << true
+                                          << "phones";
+        QTest::newRow("demo asked for") << int(InstalledDefaults::Middleware::Demo) << true
+                                        << "demo";
+    }
+
+    void thePhoneLibraryWhenInstalled()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, environment);
+        QFETCH(QString, registry);
+        if (!environment && QFileInfo::exists(QStringLiteral("/etc/diagnova/registry.ini")))
+            QSKIP("/etc/diagnova/registry.ini exists and names the middleware instead");
+        // The phone library's package puts its stand-in beside the program's data folder.
+        const QString phones = path("share/diagnova-phones/registry.ini");
+        QVERIFY(writeFile(phones, "[SOFTWARE\\Tethra\\API]\n"));
+        const QString data = path("share/diagnova");
+        QVERIFY(QDir().mkpath(data + "/demo/phones/ada"));
+        QVERIFY(writeFile(data + "/registry.ini", "[SOFTWARE\\Tethra\\API]\n"));
+        if (environment)
+            m_environment->set("DIAGNOVA_REGISTRY_FILE", "/elsewhere/registry.ini");
+        QCOMPARE(InstalledDefaults::phoneLibraryRegistry(data), phones);
+        InstalledDefaults::apply(data, InstalledDefaults::Middleware(choice));
+        const QString expected = registry == "phones" ? phones
+                                 : registry == "demo" ? data + "/registry.ini"
+                                                      : QStringLiteral("/elsewhere/registry.ini");
+        QCOMPARE(qEnvironmentVariable("DIAGNOVA_REGISTRY_FILE"), expected);
+        // The demo phones are copied for the substitute only.
+        QCOMPARE(QFileInfo::exists(path("userdata/diagnova-sim/phones")), registry != "phones");
+    }
+
+    void middlewareNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("phones") << "phones" << int(InstalledDefaults::Middleware::Phones) << true;
+        QTest::newRow("demo") << "demo" << int(InstalledDefaults::Middleware::Demo) << true;
+        QTest::newRow("nothing") << "" << int(InstalledDefaults::Middleware::Default) << true;
+        QTest::newRow("other letter case")
+            << "Phones" << int(InstalledDefaults::Middleware::Default) << false;
+        QTest::newRow("a path") << "/usr/lib/x.so" << int(InstalledDefaults::Middleware::Default)
+                                << false;
+    }
+
+    void middlewareNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, choice);
+        QFETCH(bool, valid);
+        bool ok = !valid;
+        QCOMPARE(int(InstalledDefaults::middlewareFrom(text, &ok)), choice);
+        QCOMPARE(ok, valid);
+    }
+
     void nothingWithoutADataFolder()
     {
         InstalledDefaults::apply(QString());

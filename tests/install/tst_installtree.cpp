@@ -100,7 +100,8 @@ private Q_SLOTS:
                                        QStringLiteral("lib/diagnova/substitute/diagnova-sim")})
             QVERIFY(QFileInfo(m_usr + QLatin1Char('/') + program).isExecutable());
 
-        // Nothing outside the prefix, no link, no build-tree test program.
+        // Nothing outside the prefix, no link but the phone library's soname beside its file,
+        // no build-tree test program.
         QDirIterator it(m_dest.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -108,7 +109,10 @@ private Q_SLOTS:
             const QString relative = QDir(m_dest.path()).relativeFilePath(entry.filePath());
             QVERIFY2(relative == QLatin1String("usr") || relative.startsWith(QLatin1String("usr/")),
                      qPrintable(relative));
-            QVERIFY2(!entry.isSymLink(), qPrintable(relative));
+            const bool sonameLink =
+                entry.fileName().startsWith(QLatin1String("libdiagnova-phones.so")) &&
+                QFileInfo(entry.symLinkTarget()).absolutePath() == entry.absolutePath();
+            QVERIFY2(!entry.isSymLink() || sonameLink, qPrintable(relative));
             QVERIFY2(!entry.fileName().startsWith(QLatin1String("tst_")), qPrintable(relative));
         }
 
@@ -216,8 +220,19 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         const QString report = scratch.filePath(QStringLiteral("out.txt"));
+        // Installed with the phone library, the program talks to real phones unless told
+        // otherwise: here there is no usbmuxd, so no phone.
+        env.insert(QStringLiteral("USBMUXD_SOCKET_ADDRESS"),
+                   QStringLiteral("UNIX:") + scratch.filePath(QStringLiteral("no-usbmuxd")));
+        const Run real = run(prefix + QStringLiteral("/bin/diagnova"),
+                             {QStringLiteral("--report"), report}, env);
+        QVERIFY2(real.status == ExitStatus::Ok || real.status == ExitStatus::PhoneNotConnected,
+                 qPrintable(real.output));
+        QVERIFY(!readText(report).contains(QLatin1String("V 21.0.045")));
         const Run result = run(prefix + QStringLiteral("/bin/diagnova"),
-                               {QStringLiteral("--report"), report}, env);
+                               {QStringLiteral("--middleware"), QStringLiteral("demo"),
+                                QStringLiteral("--report"), report},
+                               env);
         QVERIFY2(result.status == ExitStatus::Ok, qPrintable(result.output));
         QCOMPARE(result.output, QString());
         const QString text = readText(report);
@@ -233,6 +248,17 @@ private Q_SLOTS:
         const Run missing = run(prefix + QStringLiteral("/bin/diagnova"),
                                 {QStringLiteral("--report"), report}, env);
         QCOMPARE(missing.status, ExitStatus::MiddlewareMissing);
+        // The setting chooses when the command line does not.
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.config/Trovane")));
+        QFile settings(home + QStringLiteral("/.config/Trovane/Trovane Diagnova.conf"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nmiddleware=demo\n");
+        settings.close();
+        env.remove(QStringLiteral("DIAGNOVA_REGISTRY_FILE"));
+        const Run set = run(prefix + QStringLiteral("/bin/diagnova"),
+                            {QStringLiteral("--report"), report}, env);
+        QCOMPARE(set.status, ExitStatus::Ok);
+        QVERIFY(readText(report).contains(QLatin1String("Software version: V 21.0.045")));
     }
 
 private:

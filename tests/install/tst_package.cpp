@@ -49,6 +49,33 @@ private Q_SLOTS:
             QDir(m_folder.path()).entryList({QStringLiteral("diagnova_*.deb")}, QDir::Files);
         QCOMPARE(packages.size(), 1);
         m_package = m_folder.filePath(packages.first());
+        const QStringList phones =
+            QDir(m_folder.path()).entryList({QStringLiteral("diagnova-phones_*.deb")}, QDir::Files);
+        if (!phones.isEmpty())
+            m_phonesPackage = m_folder.filePath(phones.first());
+    }
+
+    void thePhoneLibraryHasAPackageOfItsOwn()
+    {
+        if (m_phonesPackage.isEmpty())
+            QSKIP("The phone library is not built here");
+        const Run info = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-I"), m_phonesPackage});
+        QCOMPARE(info.status, 0);
+        QVERIFY(info.output.contains(QLatin1String("Package: diagnova-phones\n")));
+        static const QRegularExpression depends(QStringLiteral("\n Depends: ([^\n]*)\n"));
+        const QString dependencies = depends.match(info.output).captured(1);
+        for (const char* package : {"usbmuxd", "libimobiledevice6", "libplist3"})
+            QVERIFY2(dependencies.contains(QLatin1String(package)), qPrintable(dependencies));
+        const Run list = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_phonesPackage});
+        for (const char* path : {"./usr/lib/diagnova/phones/libdiagnova-phones.so.1",
+                                 "./usr/share/diagnova-phones/registry.ini",
+                                 "./usr/share/doc/diagnova-phones/copyright"})
+            QVERIFY2(list.output.contains(QLatin1String(path)), path);
+        // No udev rules of its own: Debian's packages bring them.
+        QVERIFY(!list.output.contains(QLatin1String("udev")));
+        // The program recommends it.
+        const Run program = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-I"), m_package});
+        QVERIFY(program.output.contains(QLatin1String("Recommends: diagnova-phones")));
     }
 
     void controlFields()
@@ -89,7 +116,10 @@ private Q_SLOTS:
         const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
         if (lintian.isEmpty())
             QSKIP("lintian is not installed");
-        const Run checked = run(lintian, {m_package});
+        QStringList packages{m_package};
+        if (!m_phonesPackage.isEmpty())
+            packages << m_phonesPackage;
+        const Run checked = run(lintian, packages);
         QVERIFY2(checked.status >= 0, qPrintable(checked.output));
         for (const QString& line : checked.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             QVERIFY2(!line.startsWith(QLatin1String("E:")), qPrintable(checked.output));
@@ -101,6 +131,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_folder;
     QString m_package;
+    QString m_phonesPackage;
 };
 
 QTEST_GUILESS_MAIN(TestPackage)

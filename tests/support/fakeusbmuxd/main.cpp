@@ -8,7 +8,10 @@
 //   plug UDID [DeviceID=n] [trust=yes|pending|locked|denied] [app=yes|no] [KEY=VALUE...]
 //   unplug UDID                 trust UDID                  set UDID KEY=VALUE...
 //   value UDID [DOMAIN/]KEY string|int|bool|data|dict TEXT   (a lockdownd value of any type)
-//   fault UDID afc-stall BYTES | afc-unplug BYTES | install-unplug | install-error NAME | none
+//   fault UDID afc-stall BYTES | afc-stop BYTES | afc-unplug BYTES | install-unplug |
+//              install-error NAME | none
+//        (afc-stall: no answer to reads past BYTES; afc-stop: the answer breaks off in the middle
+//        and the connection closes)
 //   crowd COUNT                 (COUNT more trusted phones, "crowd-1" ...)
 //   wait-connections UDID       (answers once no connection to the phone is open)
 //   quit
@@ -582,6 +585,20 @@ void serveAfc(int fd, const std::shared_ptr<Phone>& phone, const std::string& ar
                 ok = false;
                 break;
             }
+            if (fault == "afc-stop" && bytesRead >= faultBytes) {
+                // A header that promises a whole piece, half of it, then nothing.
+                AfcHeader broken;
+                std::memcpy(broken.magic, "CFA6LPAA", 8);
+                broken.entireLength = sizeof broken + length;
+                broken.thisLength = broken.entireLength;
+                broken.packetNumber = header.packetNumber;
+                broken.operation = AfcData;
+                const std::string half(std::size_t(length / 2), 'x');
+                writeAll(fd, &broken, sizeof broken);
+                writeAll(fd, half.data(), half.size());
+                ok = false;
+                break;
+            }
             if (fault == "afc-unplug" && bytesRead >= faultBytes) {
                 unplug(phone->udid);
                 ok = false;
@@ -1014,6 +1031,10 @@ std::string plug(std::istringstream& words)
                 phone->hostId = "FAKE-HOST-" + udid;
             }
             givePairRecord(*phone);
+        } else if (pairRecords.count(udid)) {
+            // A phone that does not trust the PC: usbmuxd has no record of it either.
+            plist_free(pairRecords[udid]);
+            pairRecords.erase(udid);
         }
         phones[udid] = phone;
         attached = attachedMessage(*phone);
@@ -1092,7 +1113,7 @@ std::string command(const std::string& line)
         phone.faultText.clear();
         std::string name;
         words >> name;
-        if (name == "afc-stall" || name == "afc-unplug") {
+        if (name == "afc-stall" || name == "afc-stop" || name == "afc-unplug") {
             words >> phone.faultBytes;
         } else if (name == "install-error") {
             words >> phone.faultText;
