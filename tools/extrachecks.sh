@@ -32,10 +32,12 @@ install() {
 }
 
 # The tests whose code runs on several threads: the log processor, the device connector and
-# client, the icon provider, the installer, the middleware binding's watchers, the substitute
-# and the fault table.
+# client, the icon provider, the installer, the middleware binding's watchers, the substitute,
+# the fault table, and the Android backends (the adb device tracker, the provider's watcher
+# over the adb and MTP backends).
 threaded_tests=(tst_logprocessor tst_syncoraconnector tst_syncoraclient tst_deviceicons
-    tst_sisinstaller tst_middlewarebinding tst_middlewarenative tst_substitute tst_faults)
+    tst_sisinstaller tst_middlewarebinding tst_middlewarenative tst_substitute tst_faults
+    tst_adbclient tst_adbbackend tst_mtpbackend)
 
 case "$stage" in
 address)

@@ -166,12 +166,23 @@ bool CAdbBackend::readPhones(bool refresh, std::vector<CPhoneRecord>& phones)
         Lock lock(m_mutex);
         m_trackerNews = false;
     } else {
-        Lock lock(m_mutex);
-        if (!m_trackerNews) {
-            return false;
+        {
+            Lock lock(m_mutex);
+            if (!m_trackerNews) {
+                return false;
+            }
+            devices = m_trackedDevices;
+            m_trackerNews = false;
         }
-        devices = m_trackedDevices;
-        m_trackerNews = false;
+        // The tracker says when; the long list says what: the states the tracker does not
+        // follow (offline to unauthorized), and the models.
+        // A server that went is not started again here.
+        CAdbClient listing{CAdbServer(m_server, std::string())};
+        listing.setSilenceLimit(m_silenceMs);
+        std::vector<CAdbDevice> current;
+        if (listing.devices(current)) {
+            devices.swap(current);
+        }
     }
     // Phones found passing at the start are not just being plugged in: listed at once.
     const auto now = std::chrono::steady_clock::now();

@@ -37,8 +37,10 @@ public:
     /** How long to wait before connecting again after the server went (default 1 s). */
     void setRetryInterval(int milliseconds) { m_retryMs = milliseconds; }
     /** After a list with a phone in a passing state (offline, connecting), how long to wait
-     *  for the next list before telling the same list again, so that the listener can look
-     *  at a phone that stays in that state (0, the default: never). */
+     *  for the next list before telling the same list again, and again after as long while no
+     *  list comes, so that the listener can look at a phone that stays in that state (0, the
+     *  default: never). adb 29's server tells no change from offline to unauthorized, so the
+     *  listener asks the server itself then. */
     void setSettleTime(int milliseconds) { m_settleMs = milliseconds; }
 
 private:

@@ -99,8 +99,7 @@ CAdbStatus CAdbDeviceTracker::follow(bool& listed)
         std::string text;
         CAdbStatus status = connection.readLengthPrefixed(text, 0xffff);
         if (status.code() == CAdbStatus::Timeout && listed) {
-            // The list stayed as it was: told again, without waiting for more of the same.
-            socket.setSilenceLimit(0);
+            // The list stayed as it was: told again, and again while it has such a phone.
             m_listener(devices, CAdbStatus());
             continue;
         }

@@ -119,6 +119,7 @@ private slots:
     void install_data();
     void install();
     void plugAndUnplug();
+    void unauthorisedWhenPlugged();
     void authorisedLater();
 
 private:
@@ -228,7 +229,7 @@ void TestAdbBackend::readLog_data()
                                   "<logitem name=\"Diagnova\">1.0.0</logitem>"};
     QTest::newRow("written from the phone's answers")
         << "galaxy"
-        << QStringList{"Written by Diagnova's phone library from the phone's own answers",
+        << QStringList{"The phone's own answers; no Diagnova application log on it",
                        "<logitem name=\"Manufacturer\">samsung</logitem>",
                        "<logitem name=\"Model\">SM-S911B</logitem>",
                        "<logitem name=\"Software version\">Android 13 "
@@ -244,7 +245,7 @@ void TestAdbBackend::readLog_data()
                        "<logitem name=\"Connection\">USB debugging (adb)</logitem>"};
     QTest::newRow("a phone waiting for consent says what to do")
         << "locked"
-        << QStringList{"the phone cannot be read yet",
+        << QStringList{"The phone's own answers; it cannot be read yet",
                        "<logitem name=\"Status\">Unlock the phone and tap Allow to allow USB "
                        "debugging</logitem>",
                        "Always allow from this computer"};
@@ -432,6 +433,21 @@ void TestAdbBackend::plugAndUnplug()
                              10000);
     QVERIFY(!listedRecords().contains(QStringLiteral("NTH0000SPARE1")));
     QCOMPARE(m_library->registerNotify(&notices, false), MwOk);
+}
+
+void TestAdbBackend::unauthorisedWhenPlugged()
+{
+    // adb's device tracker tells the phone offline and never that it turned unauthorised: the
+    // phone is listed all the same, with what to do, within the time a phone takes to connect.
+    QVERIFY(m_fake.setMode(QStringLiteral("spare"), QStringLiteral("unauthorized")));
+    QVERIFY(m_fake.runAdb({QStringLiteral("connect"), m_fake.serial(QStringLiteral("spare"))}));
+    const QString serial = serialOf(QStringLiteral("spare"));
+    QTRY_COMPARE_WITH_TIMEOUT(listedRecords().value(serial).description,
+                              QStringLiteral("Unlock the phone and tap Allow to allow USB debugging"),
+                              10000);
+    QVERIFY(m_fake.unplug(QStringLiteral("spare")));
+    QTRY_VERIFY_WITH_TIMEOUT(!listedRecords().contains(serial), 10000);
+    QVERIFY(m_fake.setMode(QStringLiteral("spare"), QStringLiteral("device")));
 }
 
 void TestAdbBackend::authorisedLater()

@@ -197,7 +197,7 @@ void TestMtpBackend::readLog_data()
                        "<logitem name=\"Software version\">Android 14</logitem>"};
     QTest::newRow("written from the phone's answers")
         << "FP4A0123456"
-        << QStringList{"the Diagnova application's log was not found on the phone",
+        << QStringList{"The phone's own answers; no Diagnova application log on it",
                        "<logitem name=\"Manufacturer\">Fairphone</logitem>",
                        "<logitem name=\"Software version\">13</logitem>",
                        "<logitem name=\"Serial number\">FP4A0123456</logitem>",
@@ -207,7 +207,7 @@ void TestMtpBackend::readLog_data()
                        "<logitem name=\"Connection\">MTP</logitem>"};
     QTest::newRow("held by another program says what to do")
         << "MTP-04e8-6860-3-2"
-        << QStringList{"the phone cannot be read yet", "gvfs",
+        << QStringList{"The phone's own answers; it cannot be read yet", "gvfs",
                        "<logitem name=\"Status\">Another program uses the phone"};
     QTest::newRow("locked says what to do")
         << "5f3a9c21" << QStringList{"choose &quot;File transfer&quot;", "CPH2449"};
