@@ -59,9 +59,11 @@ QString phoneLibraryRegistry(const QString& dataFolder)
     if (!dataFolder.isEmpty()) {
         const QString installed = QDir(dataFolder).filePath(
             QStringLiteral("../diagnova-phones/registry.ini"));
-        return QFileInfo(installed).isFile() ? QDir::cleanPath(installed) : QString();
+        if (QFileInfo(installed).isFile())
+            return QDir::cleanPath(installed);
     }
 #if defined(DIAGNOVA_BUILD_PHONES_REGISTRY)
+    // The build tree's own, which an installed program never finds beside it.
     const QString built = QStringLiteral(DIAGNOVA_BUILD_PHONES_REGISTRY);
     if (QFileInfo(built).isFile())
         return built;
@@ -114,8 +116,8 @@ bool copyTree(const QString& source, const QString& target)
 
 void apply(const QString& dataFolder, Middleware choice)
 {
-    const QString phones = phoneLibraryRegistry(dataFolder);
     if (choice == Middleware::Phones) {
+        const QString phones = phoneLibraryRegistry(dataFolder);
         if (phones.isEmpty()) {
             std::fprintf(stderr, "diagnova: the phone library is not installed (package "
                                  "diagnova-phones); using what the system names\n");
@@ -127,6 +129,11 @@ void apply(const QString& dataFolder, Middleware choice)
     if (dataFolder.isEmpty())
         return;
     const QDir data(dataFolder);
+    // Only an installed phone library is the default, not the build tree's.
+    const QString installedPhones =
+        data.filePath(QStringLiteral("../diagnova-phones/registry.ini"));
+    const QString phones =
+        QFileInfo(installedPhones).isFile() ? QDir::cleanPath(installedPhones) : QString();
 
     const QString registry = data.filePath(QStringLiteral("registry.ini"));
     const bool named =

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -55,6 +56,19 @@ CPhoneFile generatedLog(const CIosFacts& facts, const std::string& udid,
     return file;
 }
 
+// libusbmuxd and libimobiledevice keep state of their own for the life of the process (the
+// event listener's context, the device collection) and never give it back; unloading them with
+// this library would lose that memory at every release of the middleware, and a listener
+// thread could outlive its code. They stay loaded once used; this library still unloads.
+void keepLibrariesLoaded()
+{
+    for (const char* name :
+         {"libimobiledevice-1.0.so.6", "libusbmuxd-2.0.so.6", "libplist-2.0.so.3"}) {
+        // Already loaded as this library's dependencies: only marked as never to unload.
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 } // namespace
 
 bool CIosBackend::isUsableUdid(const char* udid)
@@ -74,6 +88,7 @@ bool CIosBackend::isUsableUdid(const char* udid)
 
 void CIosBackend::start(CPhoneEvents& events)
 {
+    keepLibrariesLoaded();
     m_events = &events;
     m_first = true;
     m_known.clear();

@@ -43,13 +43,11 @@ std::vector<std::uint8_t> write(const CIosFacts& facts, const std::u16string& ud
     CPhoneLogWriter log;
     log.beginSection(u"About this log");
     if (reason == PhoneNotUsable) {
-        log.item(u"Source", u"Written by Diagnova's phone library from the phone's own answers: "
-                            u"the phone cannot be read yet.");
+        log.item(u"Source", u"The phone's own answers; it cannot be read yet");
         log.item(u"Status", IosStatus::advice(facts.status));
         log.item(u"What to do", IosStatus::explanation(facts.status));
     } else {
-        log.item(u"Source", u"Written by Diagnova's phone library from the phone's own answers: "
-                            u"the Diagnova application's log was not found on the phone.");
+        log.item(u"Source", u"The phone's own answers; no Diagnova application log on it");
     }
     log.endSection();
 

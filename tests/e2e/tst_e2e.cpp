@@ -6,6 +6,7 @@
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/cvirtualdisplay.h"
 #include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/phones/cphonerig.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,7 +226,8 @@ QString withoutTime(QString report)
 
 } // namespace
 
-/** The real program under a virtual X server on the substitute middleware. */
+/** The real program under a virtual X server on the substitute middleware, and on fake iPhones
+ *  behind the phone library. */
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
@@ -408,14 +410,13 @@ private Q_SLOTS:
         QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
         QTemporaryDir appData;
         CScopedEnvironment environment;
-        environment.set("DIAGNOVA_REGISTRY_FILE", DIAGNOVA_PHONES_REGISTRY);
         environment.set("DIAGNOVA_COMMON_APPDATA", appData.path().toLocal8Bit());
         environment.set("ANDROID_ADB_SERVER_PORT", QByteArray::number(fake.serverPort()));
         environment.set("DIAGNOVA_ADB", QByteArray());
         environment.set("USBMUXD_SOCKET_ADDRESS",
                         "UNIX:" + QFile::encodeName(home.filePath(QStringLiteral("no-usbmuxd"))));
         CProgramRun program(display, home.path());
-        program.start();
+        program.start({QStringLiteral("--middleware"), QStringLiteral("phones")});
 
         // The sole phone is selected; the prompt, then its companion log.
         QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 20000);
@@ -478,6 +479,81 @@ private Q_SLOTS:
         QVERIFY2(report.contains(
                      QLatin1String("Status: Unlock the phone and tap Allow to allow USB debugging")),
                  qPrintable(report));
+
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(200, 195));
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    void fakeIPhonePlugUnplugRefreshExportInstall()
+    {
+        CVirtualDisplay display;
+        QVERIFY(display.isValid());
+        // The phone library and its fake usbmuxd, named to the program by the environment
+        // the program inherits.
+        CPhoneRig iPhones(CPhoneRig::FakeIPhones);
+        QVERIFY(iPhones.isValid());
+        QVERIFY(iPhones.plug(QStringLiteral("A1"), {QStringLiteral("usb, 1001")}));
+        QVERIFY(iPhones.writeFile(
+            QStringLiteral("A1"), QStringLiteral("C:\\Data\\Diagnova\\diagnova_log_A1.xml"),
+            "<?xml version=\"1.0\"?><diagnovalog><origin id=\"Diagnova\"><logsection "
+            "name=\"Phone\"><logitem name=\"Battery\">Full from the companion</logitem>"
+            "</logsection></origin></diagnovalog>"));
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        CScopedEnvironment environment;
+        environment.set("HOME", home.path().toLocal8Bit());
+        CProgramRun program(display, home.path());
+        program.start({QStringLiteral("--middleware"), QStringLiteral("phones")});
+
+        // The iPhone is the only phone: selected, prompted for, refreshed.
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 20000);
+        const Window main = program.window(mainWindowMinWidth, true);
+        QVERIFY(!main.id.isEmpty());
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
+
+        // A second iPhone plugged and unplugged: one more entry in File > Select device, and
+        // back, without a prompt.
+        const int oneConnection = 22;
+        const int before = program.deviceMenuHeight(main);
+        QVERIFY(iPhones.plug(QStringLiteral("B2"), {QStringLiteral("usb, 1002")}));
+        QTRY_VERIFY_WITH_TIMEOUT(program.deviceMenuHeight(main) >= before + oneConnection - 2,
+                                 10000);
+        QVERIFY(!program.hasWindow(messageWidth));
+        QVERIFY(iPhones.unplug(QStringLiteral("B2")));
+        QTRY_COMPARE_WITH_TIMEOUT(program.deviceMenuHeight(main), before, 10000);
+
+        // File > Export: the companion's log, read through house_arrest and AFC.
+        const QPoint file = main.geometry.topLeft() + QPoint(193, 18);
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(233, 106));
+        QTRY_VERIFY_WITH_TIMEOUT(program.window(400).id.size() > 0, 10000);
+        program.key(program.window(400), QStringLiteral("Return"));
+        QFile report(home.path() + QStringLiteral("/Desktop/diagnova_log_pc_A1.txt"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(report.readAll())
+                    .contains(QLatin1String("Battery: Full from the companion")));
+
+        // File > Reinstall: the package goes to the phone through AFC and installation_proxy.
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(233, 86));
+        QTRY_VERIFY_WITH_TIMEOUT(!iPhones.installedPackage(QStringLiteral("A1"),
+                                                           QStringLiteral("Diagnova.sis"))
+                                      .isNull(),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        QTest::qWait(500);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 10000);
+
+        // The phone goes: the device list empties.
+        QVERIFY(iPhones.unplug(QStringLiteral("A1")));
+        QTRY_VERIFY_WITH_TIMEOUT(program.deviceMenuHeight(main) < before, 10000);
 
         program.click(file);
         QTest::qWait(300);

@@ -4,7 +4,7 @@
 #include "install/csisinstallationthread.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/device/cmiddlewaresession.h"
-#include "tests/support/middleware/csimulatedphones.h"
+#include "tests/support/phones/cphonerig.h"
 #include "twin/cconfirmationdialog.h"
 #include "twin/cprogressdialog.h"
 
@@ -106,7 +106,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<CScopedEnvironment> m_environment;
-    std::unique_ptr<CSimulatedPhones> m_phones;
+    std::unique_ptr<CPhoneRig> m_phones;
     std::unique_ptr<CMiddlewareSession> m_session;
     std::unique_ptr<QThread> m_connectorThread;
     CGatedConnector* m_connector = nullptr;
@@ -120,7 +120,7 @@ void TestSisInstaller::init()
     m_environment = std::make_unique<CScopedEnvironment>();
     m_environment->set("TMPDIR", QFile::encodeName(m_temp->filePath("tmp")));
     QVERIFY(QDir().mkpath(m_temp->filePath("tmp")));
-    m_phones = std::make_unique<CSimulatedPhones>();
+    m_phones = std::make_unique<CPhoneRig>();
     QVERIFY(m_phones->isValid());
 }
 
@@ -144,7 +144,7 @@ void TestSisInstaller::cleanup()
 void TestSisInstaller::start(const QStringList& serials)
 {
     for (const QString& serial : serials)
-        QVERIFY(m_phones->plug(serial, CSimulatedPhones::description(serial, {"usb, 1001"})));
+        QVERIFY(m_phones->plug(serial, {"usb, 1001"}));
     m_session = std::make_unique<CMiddlewareSession>();
     QVERIFY(m_session->isOpen());
     QTRY_COMPARE(m_session->deviceCount(), int(serials.size()));
@@ -226,7 +226,7 @@ void TestSisInstaller::installsOnThePhone()
 
     const QByteArray package = fileBytes(PackageResource);
     QVERIFY(!package.isEmpty());
-    QCOMPARE(fileBytes(m_phones->filePath("A1", InstalledPath)), package);
+    QCOMPARE(m_phones->installedPackage("A1", "Diagnova.sis"), package);
     const QString extracted = QDir(FileSafety::privateTempFolder()).filePath("Diagnova.sis");
     QVERIFY(extracted.startsWith(m_temp->path()));
     QCOMPARE(fileBytes(extracted), package);
@@ -259,7 +259,7 @@ void TestSisInstaller::progressReachesTheDialog()
     QVERIFY(dialog.progressBar()->value() >= 5);
     for (int i = 1; i < steps.size(); ++i)
         QVERIFY(steps.at(i) >= steps.at(i - 1));
-    QCOMPARE(fileBytes(m_phones->filePath("A1", InstalledPath)), fileBytes(package));
+    QCOMPARE(m_phones->installedPackage("A1", "Diagnova.sis"), fileBytes(package));
 }
 
 void TestSisInstaller::noPhoneSelected()
@@ -287,7 +287,7 @@ void TestSisInstaller::secondInstallWhileRunning()
     QVERIFY(installer.install(package, nullptr));
     QCOMPARE(second, 0);
     // The running one went on undisturbed: the big package, not the resource, is installed.
-    QCOMPARE(fileBytes(m_phones->filePath("A1", InstalledPath)), fileBytes(package));
+    QCOMPARE(m_phones->installedPackage("A1", "Diagnova.sis"), fileBytes(package));
 }
 
 void TestSisInstaller::replacesAnExtractedFile()
@@ -356,7 +356,7 @@ void TestSisInstaller::extractionError()
              QString("Could not extract the Diagnova mobile device application file. Please make "
                      "sure your disk is not full and that you have write permissions for your "
                      "temporary directory."));
-    QVERIFY(!QFile::exists(m_phones->filePath("A1", InstalledPath)));
+    QVERIFY(m_phones->installedPackage("A1", "Diagnova.sis").isNull());
 }
 
 void TestSisInstaller::abortInTheMiddle()
@@ -372,18 +372,22 @@ void TestSisInstaller::abortInTheMiddle()
             m_connector->release();
         }
     });
-    // Held in the writing half, while a part of the package already lies on the phone.
-    m_connector->holdAt(60);
+    // Held in the writing half, while a part of the package already lies on the phone (an
+    // iPhone's package is uploaded in the first half of the progress, installed in the second,
+    // which the phone finishes whatever the PC does).
+    m_connector->holdAt(m_phones->isIPhone() ? 30 : 60);
     QVERIFY(!installer.install(package, nullptr));
     QVERIFY(aborted);
-    const QString installed = m_phones->filePath("A1", InstalledPath);
-    QVERIFY(!QFile::exists(installed));
-    QVERIFY(!QFile::exists(installed + ".part"));
+    QVERIFY(m_phones->installedPackage("A1", "Diagnova.sis").isNull());
+    if (!m_phones->isIPhone()) {
+        const QString installed = m_phones->simulated().filePath("A1", InstalledPath);
+        QVERIFY(!QFile::exists(installed + ".part"));
+    }
     QVERIFY(listCanBeReplaced());
 
     // The installer is idle again and the next installation works.
     QVERIFY(installer.install(PackageResource, nullptr));
-    QCOMPARE(fileBytes(installed), fileBytes(PackageResource));
+    QCOMPARE(m_phones->installedPackage("A1", "Diagnova.sis"), fileBytes(PackageResource));
 }
 
 void TestSisInstaller::abortBeforeTheTransfer()
@@ -391,14 +395,13 @@ void TestSisInstaller::abortBeforeTheTransfer()
     start({"A1"});
     const QString package = bigPackage(1000);
     // The phone keeps the package under its PC name.
-    const QString installed = m_phones->filePath("A1", "C:\\Data\\Installs\\big.sis");
     CSisInstallationThread thread(m_connector, package);
     thread.abort();
     thread.start();
     QVERIFY(thread.wait(10000));
     QVERIFY(thread.isAborted());
     QVERIFY(!thread.succeeded());
-    QVERIFY(!QFile::exists(installed));
+    QVERIFY(m_phones->installedPackage("A1", "big.sis").isNull());
     QVERIFY(listCanBeReplaced());
 
     // The connector holds no cancel over for the next installation.
@@ -406,7 +409,7 @@ void TestSisInstaller::abortBeforeTheTransfer()
     next.start();
     QVERIFY(next.wait(10000));
     QVERIFY(next.succeeded());
-    QCOMPARE(fileBytes(installed), fileBytes(package));
+    QCOMPARE(m_phones->installedPackage("A1", "big.sis"), fileBytes(package));
 }
 
 QTEST_MAIN(TestSisInstaller)
