@@ -15,6 +15,17 @@ std::u16string utf16(const std::string& text)
     return Platform::fromUtf8(text);
 }
 
+// A value for a name: none when it holds control characters (an answer that is no name).
+std::u16string nameText(const std::string& text)
+{
+    for (const unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            return std::u16string();
+        }
+    }
+    return utf16(text);
+}
+
 bool toNumber(const std::string& text, long& value)
 {
     if (text.empty() || text.size() > 12) {
@@ -77,6 +88,17 @@ AndroidStatus::Status statusOf(CAdbDevice::State state)
     return AndroidStatus::Offline;
 }
 
+std::u16string deviceName(const std::string& output)
+{
+    const std::string name = output.substr(0, output.find_first_of("\r\n"));
+    // Unset settings print "null"; a shell without the command prints an error.
+    if (name.empty() || name == "null" || name.size() > 256 ||
+        name.find("not found") != std::string::npos) {
+        return std::u16string();
+    }
+    return nameText(name);
+}
+
 bool isUsableSerial(const std::string& serial)
 {
     if (serial.empty() || serial.size() > 64) {
@@ -92,8 +114,8 @@ bool isUsableSerial(const std::string& serial)
 
 void addProperties(const CAdbProperties& properties, CAndroidFacts& facts)
 {
-    facts.manufacturer = utf16(properties.value("ro.product.manufacturer"));
-    facts.model = utf16(properties.value("ro.product.model"));
+    facts.manufacturer = nameText(properties.value("ro.product.manufacturer"));
+    facts.model = nameText(properties.value("ro.product.model"));
     const std::string serial = properties.value("ro.serialno");
     if (isUsableSerial(serial)) {
         facts.serialNumber = utf16(serial);

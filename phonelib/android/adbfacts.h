@@ -21,6 +21,11 @@ void addBattery(const CAdbBattery& battery, CAndroidFacts& facts);
 /** The data partition's free and total space. */
 void addStorage(const CAdbStorage& storage, CAndroidFacts& facts);
 
+/** The phone's name from what "settings get global device_name" printed; empty when it is
+ *  unset, no name (control characters) or longer than any. Names and makers with control
+ *  characters are taken as not given everywhere. */
+std::u16string deviceName(const std::string& output);
+
 /** Whether \a serial can stand as the phone's serial number in its record: printable, no
  *  blanks, at most 64 characters. */
 bool isUsableSerial(const std::string& serial);

@@ -279,11 +279,8 @@ void CAdbBackend::readFacts(Phone& phone)
             debug(phone.device.serial + ": getprop: " + (status ? error : status.toString()));
         }
         status = adb.shell(phone.device.serial, "settings get global device_name", output, 4096);
-        std::string name = output.substr(0, output.find_first_of("\r\n"));
-        // Unset settings print "null"; a shell without the command prints an error.
-        if (status && !name.empty() && name != "null" && name.find("not found") == std::string::npos &&
-            name.size() <= 256) {
-            facts.name = utf16(name);
+        if (status) {
+            facts.name = AdbFacts::deviceName(output);
         }
     }
     phone.facts = std::move(facts);

@@ -109,11 +109,21 @@ std::string CMtpSession::taken(char* text)
 
 void CMtpSession::readFacts(CAndroidFacts& facts)
 {
-    facts.manufacturer = Platform::fromUtf8(taken(LIBMTP_Get_Manufacturername(m_device)));
-    facts.model = Platform::fromUtf8(taken(LIBMTP_Get_Modelname(m_device)));
-    facts.serialNumber = Platform::fromUtf8(taken(LIBMTP_Get_Serialnumber(m_device)));
-    facts.name = Platform::fromUtf8(taken(LIBMTP_Get_Friendlyname(m_device)));
-    facts.deviceVersion = Platform::fromUtf8(taken(LIBMTP_Get_Deviceversion(m_device)));
+    // A text with control characters is no name: taken as not given.
+    const auto text = [](char* answer) {
+        const std::string value = taken(answer);
+        for (const unsigned char c : value) {
+            if (c < 0x20 || c == 0x7f) {
+                return std::u16string();
+            }
+        }
+        return Platform::fromUtf8(value);
+    };
+    facts.manufacturer = text(LIBMTP_Get_Manufacturername(m_device));
+    facts.model = text(LIBMTP_Get_Modelname(m_device));
+    facts.serialNumber = text(LIBMTP_Get_Serialnumber(m_device));
+    facts.name = text(LIBMTP_Get_Friendlyname(m_device));
+    facts.deviceVersion = text(LIBMTP_Get_Deviceversion(m_device));
     std::uint8_t maximum = 0;
     std::uint8_t current = 0;
     if (LIBMTP_Get_Batterylevel(m_device, &maximum, &current) == 0 && maximum > 0 &&

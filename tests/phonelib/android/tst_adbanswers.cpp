@@ -1,6 +1,7 @@
 // What the adb server and the phones answer, read by the parsers of the adb client: the
 // device lists, getprop, dumpsys battery, df and pm install, with their limits.
 
+#include "phonelib/android/adbfacts.h"
 #include "phonelib/android/cadbbattery.h"
 #include "phonelib/android/cadbdevice.h"
 #include "phonelib/android/cadbinstalloutcome.h"
@@ -32,6 +33,8 @@ private slots:
     void installOutcome();
     void failureTexts_data();
     void failureTexts();
+    void deviceName_data();
+    void deviceName();
 };
 
 void TestAdbAnswers::deviceList_data()
@@ -352,6 +355,27 @@ void TestAdbAnswers::failureTexts()
     const CAdbStatus status = CAdbStatus::fromFailure(message.toStdString());
     QTEST(status.code(), "code");
     QCOMPARE(QByteArray::fromStdString(status.detail()), message);
+}
+
+void TestAdbAnswers::deviceName_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("a name") << QByteArray("Ada's Pixel\n") << "Ada's Pixel";
+    QTest::newRow("with a carriage return") << QByteArray("Ben's phone\r\n") << "Ben's phone";
+    QTest::newRow("unset") << QByteArray("null\n") << "";
+    QTest::newRow("no settings command")
+        << QByteArray("/system/bin/sh: settings: inaccessible or not found\n") << "";
+    QTest::newRow("control characters") << QByteArray("\x01\x02 not a name\n") << "";
+    QTest::newRow("longer than a name") << QByteArray(300, 'n') << "";
+    QTest::newRow("nothing") << QByteArray() << "";
+}
+
+void TestAdbAnswers::deviceName()
+{
+    QFETCH(QByteArray, output);
+    QTEST(QString::fromStdU16String(AdbFacts::deviceName(output.toStdString())), "name");
 }
 
 QTEST_APPLESS_MAIN(TestAdbAnswers)

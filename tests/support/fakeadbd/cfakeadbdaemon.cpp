@@ -306,6 +306,33 @@ QString CFakeAdbDaemon::unplug(const QString& name)
     return error;
 }
 
+QString CFakeAdbDaemon::change(const QString& command)
+{
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 3 || words[1].contains(QLatin1Char('/')) || words[1].startsWith(u'.')) {
+        return QStringLiteral("bad command");
+    }
+    const QString folder = m_dir + QStringLiteral("/phones/") + words[1];
+    if (!QFileInfo(folder).isDir()) {
+        return QStringLiteral("no phone folder ") + words[1];
+    }
+    if (words[0] == QLatin1String("mode")) {
+        QSaveFile conf(folder + QStringLiteral("/phone.conf"));
+        const QByteArray text = "mode = " + words[2].toUtf8() + '\n';
+        return conf.open(QIODevice::WriteOnly) && conf.write(text) == text.size() && conf.commit()
+                   ? QString()
+                   : QStringLiteral("cannot write phone.conf");
+    }
+    if (words.size() < 4) {
+        return QStringLiteral("bad command");
+    }
+    QFile faults(folder + QStringLiteral("/faults"));
+    const QByteArray line = words[2].toUtf8() + " = " + words.mid(3).join(u' ').toUtf8() + '\n';
+    return faults.open(QIODevice::WriteOnly | QIODevice::Append) && faults.write(line) == line.size()
+               ? QString()
+               : QStringLiteral("cannot write faults");
+}
+
 bool CFakeAdbDaemon::writeEnvironment(QString& error)
 {
     QByteArray text = "ANDROID_ADB_SERVER_PORT=" + QByteArray::number(m_serverPort) + '\n';

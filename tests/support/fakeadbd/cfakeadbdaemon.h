@@ -42,6 +42,8 @@ public:
     /** Disconnects the phone \a name and closes its port; the error, or empty once the
      *  server no longer lists it. */
     QString unplug(const QString& name);
+    /** "fault NAME WHAT HOW..." or "mode NAME MODE": changes the phone's folder; the error. */
+    QString change(const QString& command);
 
 private:
     struct Phone

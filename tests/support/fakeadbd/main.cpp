@@ -9,7 +9,9 @@
 // clean-up) ends it. "run" (a test's own fake) stays in the foreground, says "ready" on
 // standard output and takes commands on standard input, one a line, each answered "ok" or
 // "error ...": "plug NAME" connects the phone folder DIR/phones/NAME, "unplug NAME" takes it
-// away, "quit" (or the end of standard input, when the test goes) ends it. Either way it ends
+// away, "fault NAME WHAT HOW..." makes the phone play a fault (a line of its faults file),
+// "mode NAME device|unauthorized|offline" changes its mode (plug it again to see it from the
+// start), "quit" (or the end of standard input, when the test goes) ends it. Either way it ends
 // by itself after its lifetime (default 600 s), and its adb server with it.
 
 #include "tests/support/fakeadbd/cfakeadbdaemon.h"
@@ -181,6 +183,8 @@ int serve(int argc, char** argv, const Options& options, int ready)
                     error = daemon.plug(argument);
                 } else if (line.startsWith("unplug ")) {
                     error = daemon.unplug(argument);
+                } else if (line.startsWith("fault ") || line.startsWith("mode ")) {
+                    error = daemon.change(QString::fromUtf8(line));
                 } else {
                     error = QStringLiteral("unknown command");
                 }

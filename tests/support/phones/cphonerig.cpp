@@ -123,9 +123,23 @@ bool CPhoneRig::startFakeAndroid()
     // iPhone backend waits for a usbmuxd that never comes.
     m_environment.set("ANDROID_ADB_SERVER_PORT", port.mid(port.indexOf('=') + 1));
     m_environment.set("DIAGNOVA_ADB", QByteArray());
+    // A phone that keeps silent is given up soon.
+    m_environment.set("DIAGNOVA_ADB_SILENCE_MS", "500");
     m_environment.set("USBMUXD_SOCKET_ADDRESS",
                       "UNIX:" + QFile::encodeName(scratchPath() + QStringLiteral("/no-usbmuxd")));
     return true;
+}
+
+QString CPhoneRig::androidTransport(const QString& serial) const
+{
+    QFile environment(scratchPath() + QStringLiteral("/android/fakeadbd.env"));
+    if (!environment.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : environment.readAll().split('\n')) {
+        if (line.startsWith(QByteArray("phone." + serial.toUtf8() + '=')))
+            return QString::fromUtf8(line.mid(line.indexOf('=') + 1)).replace(u':', u'_');
+    }
+    return QString();
 }
 
 bool CPhoneRig::fake(const QString& command)

@@ -65,6 +65,9 @@ public:
     QString model() const;
     QString description() const;
 
+    /** The phone library's serial number for the fake Android phone \a serial while it does
+     *  not answer getprop (unauthorised, offline): the adb server's name for it, "HOST_PORT". */
+    QString androidTransport(const QString& serial) const;
     /** A command to the fake usbmuxd or the fake adbd; true when it answered "ok". */
     bool fake(const QString& command);
     /** Makes the registry stand-in name \a library. */
