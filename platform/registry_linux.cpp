@@ -9,6 +9,7 @@
 // never end) and a file larger than any settings file, with one message on stderr.
 
 #include "platform/registry.h"
+#include "platform/registrystandin.h"
 #include "platform/treeregistry.h"
 
 #include <cerrno>
@@ -78,8 +79,7 @@ class CFileRegistry final : public CTreeRegistry
 protected:
     std::shared_ptr<const CRegistryTree> currentTree() override
     {
-        const char* chosen = std::getenv(fileVariable);
-        const std::string path = (chosen && *chosen) ? chosen : defaultFile;
+        const std::string path = registryStandInPath();
         std::lock_guard<std::mutex> lock(m_mutex);
         struct stat status = {};
         if (::stat(path.c_str(), &status) != 0) {
@@ -186,6 +186,12 @@ private:
 };
 
 } // namespace
+
+std::string registryStandInPath()
+{
+    const char* chosen = std::getenv(fileVariable);
+    return (chosen && *chosen) ? chosen : defaultFile;
+}
 
 IRegistry& systemRegistry()
 {

@@ -26,6 +26,7 @@ packages=(
     adb libmtp-dev
     fonts-liberation
     xvfb xauth xdotool
+    dbus-daemon
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )

@@ -862,6 +862,562 @@
         <source>HuxRegPermissions.log</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>LC_CTYPE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_NUMERIC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_TIME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_COLLATE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_MONETARY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_MESSAGES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_PAPER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_ADDRESS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_TELEPHONE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_MEASUREMENT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_IDENTIFICATION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (not installed; the C locale is used)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (exists)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (does not exist)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Templates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HOME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TMPDIR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XDG_RUNTIME_DIR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XDG_CONFIG_HOME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XDG_DATA_HOME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DISPLAY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WAYLAND_DISPLAY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distribution</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kernel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Architecture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X11</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wayland</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text console</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wayland (from WAYLAND_DISPLAY)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X11 (from DISPLAY)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Session type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (untranslated)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User interface language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Host name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Locale settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LANG</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LANGUAGE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LC_ALL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thousands separator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Character set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>in force now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not in force now; begins %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Daylight saving time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (not writable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (writable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Temporary folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PCI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SDIO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No radio switch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blocked by a hardware switch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blocked by software (rfkill)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not blocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not running</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Running, but gave no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not running (no system bus)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>iPhone or iPad (usbmuxd)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Android with USB debugging (adb)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media device (MTP)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USB devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth adapters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth service (BlueZ)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected through</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Radio switch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bluetooth name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Powered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Discoverable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phones</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No phones connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usbmuxd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>libimobiledevice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>libusbmuxd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>libmtp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>adb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usbmuxd (iPhones)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>libmtp (MTP devices)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>adb (Android)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device manager (DMAPI)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File system (FSAPI)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media (MCAPI)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not installed from a package</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Package %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (package %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not needed: usbmuxd opens iPhones for every user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No: the phone has no device file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No: %1 does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No: this user may not open %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Access to phones</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (port %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>udev rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switched off: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Middleware library</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Substitute middleware (simulated phones)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone library</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registry stand-in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Library named there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Demo set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phones folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Simulated phones</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone connection software</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not installed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usbmuxd service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Running (process %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>adb server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Running, listening on port %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not running (nothing listens on port %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Seat access (uaccess)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not installed (package %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and more than %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CReportCommand</name>

@@ -4,12 +4,13 @@
 #include "log/export/cplaintextlogexporthandler.h"
 #include "log/processor/clogprocessor.h"
 #include "log/sources/mobile/cmclogsource.h"
-#include "log/sources/pc/cwindowsenvlogsource.h"
+#include "log/sources/pc/cosenvlogsource.h"
+#include "log/sources/pc/pclogsource.h"
 #include "log/sources/updater/cupdexlogsource.h"
 
 CLogObjectGraph::CLogObjectGraph(CSyncoraConnector* connector)
     : m_mcSource(std::make_unique<CMcLogSource>(connector))
-    , m_pcSource(std::make_unique<CWindowsEnvLogSource>())
+    , m_pcSource(newPcLogSource())
     , m_updexSource(std::make_unique<CUpdexLogSource>())
     , m_exporter(std::make_unique<CLogExporter>())
     , m_exportHandler(std::make_unique<CPlainTextLogExportHandler>())

@@ -9,7 +9,7 @@ class CMcLogSource;
 class CPlainTextLogExportHandler;
 class CSyncoraConnector;
 class CUpdexLogSource;
-class CWindowsEnvLogSource;
+class COsEnvLogSource;
 
 /** The part of the program that gathers and writes the logs, without any window: the phone,
  *  PC and updater log sources, the exporter with its plain-text handler and the processor
@@ -24,7 +24,7 @@ public:
     CLogObjectGraph& operator=(const CLogObjectGraph&) = delete;
 
     CMcLogSource* mcSource() const { return m_mcSource.get(); }
-    CWindowsEnvLogSource* pcSource() const { return m_pcSource.get(); }
+    COsEnvLogSource* pcSource() const { return m_pcSource.get(); }
     CUpdexLogSource* updexSource() const { return m_updexSource.get(); }
     CLogProcessor* processor() const { return m_processor.get(); }
 
@@ -34,7 +34,7 @@ public:
 
 private:
     std::unique_ptr<CMcLogSource> m_mcSource;
-    std::unique_ptr<CWindowsEnvLogSource> m_pcSource;
+    std::unique_ptr<COsEnvLogSource> m_pcSource;
     std::unique_ptr<CUpdexLogSource> m_updexSource;
     std::unique_ptr<CLogExporter> m_exporter;
     std::unique_ptr<CPlainTextLogExportHandler> m_exportHandler;

@@ -56,7 +56,7 @@ if ! command -v Xvfb > /dev/null || ! command -v xdotool > /dev/null; then
 fi
 echo "== the menu entry's command, on a virtual X server"
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/com.trovane.Diagnova.desktop")
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2> /dev/null & echo "pid $!")
+exec 3< <(Xvfb -noreset -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2> /dev/null & echo "pid $!")
 read -r _ server <&3
 read -r number <&3
 display=":$number"

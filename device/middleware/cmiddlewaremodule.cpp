@@ -176,6 +176,13 @@ MwResult CMiddlewareModule::terminate(void* reserved)
     return MwOk;
 }
 
+std::u16string CMiddlewareModule::libraryPath()
+{
+    // Counted in flight like a call, so that the library cannot go while it is asked.
+    CCallGuard call(*this);
+    return call.library() ? Platform::nativeLibraryPath(call.library()) : std::u16string();
+}
+
 MwResult CMiddlewareModule::loadLibrary(Platform::NativeLibrary& library) const
 {
     library = 0;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 /** One module of the connectivity middleware (FSAPI, DMAPI or MCAPI) as the binding sees it:
@@ -46,6 +47,10 @@ public:
     int addReloadListener(ReloadListener listener, void* context);
     /** Removes the listener numbered \a id; once this returns it is not called any more. */
     void removeReloadListener(int id);
+
+    /** The file of the library loaded for the module now, as the loader names it; empty when
+     *  none is loaded. */
+    std::u16string libraryPath();
 
     /** How long a release waits for calls in flight before it leaves the library loaded. */
     static constexpr std::uint32_t ReleaseWaitMs = 3000;

@@ -75,6 +75,8 @@ CPersonalDetailsMasker::CPersonalDetailsMasker(const Identity& identity)
     : m_identity(identity)
     , m_groupLabel(CProgressReporter::tr("Primary user group"))
     , m_homePathLabel(CProgressReporter::tr("HOMEPATH variable"))
+    , m_userNameLabel(CProgressReporter::tr("User name"))
+    , m_hostNameLabel(CProgressReporter::tr("Host name"))
     , m_fallbackTexts({CProgressReporter::tr("Not available"), CProgressReporter::tr("(not set)"),
                        CProgressReporter::tr("Unknown")})
 {
@@ -146,6 +148,15 @@ bool CPersonalDetailsMasker::personalItem(const QString& name, Category* categor
         *category = Category::Home;
         return true;
     }
+    // The Linux PC log names the user and the machine in items of their own.
+    if (name == m_userNameLabel) {
+        *category = Category::User;
+        return true;
+    }
+    if (name == m_hostNameLabel) {
+        *category = Category::Host;
+        return true;
+    }
     return false;
 }
 
@@ -165,7 +176,8 @@ void CPersonalDetailsMasker::learnFrom(const CLogItem* root)
         Category category;
         if (node->hasValue() && personalItem(node->name(), &category) &&
             (category == Category::Serial || category == Category::Subscriber ||
-             category == Category::PhoneNumber || category == Category::Name)) {
+             category == Category::PhoneNumber || category == Category::Name ||
+             category == Category::User || category == Category::Host)) {
             const QString value = node->value().trimmed();
             if (value.size() >= MinLearntLength && !isFallbackText(value))
                 addKnown(value, category);

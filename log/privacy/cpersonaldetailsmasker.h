@@ -40,7 +40,8 @@ public:
 
     /** The text of an item's value as the report shows it: the placeholder of the whole
      *  value when the item is personal (the phone log's serial number, IMEI, IMSI, phone
-     *  number, owner and phone names; the PC log's primary user group and HOMEPATH), else the
+     *  number, owner and phone names; the PC log's primary user group, HOMEPATH, user name and
+     *  host name), else the
      *  value with its details hidden. In an item whose name says "version" no dotted quad is
      *  taken for an address. */
     QString maskValue(const QString& itemName, const QString& value);
@@ -106,6 +107,8 @@ private:
     // The PC log's labels and fallback texts in the language of the log, looked up once.
     QString m_groupLabel;
     QString m_homePathLabel;
+    QString m_userNameLabel;
+    QString m_hostNameLabel;
     QStringList m_fallbackTexts;
     QList<Known> m_known;
     QList<Needle> m_needles;

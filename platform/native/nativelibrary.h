@@ -15,6 +15,10 @@ NativeLibrary loadNativeLibrary(const std::u16string& path);
 /** Address of the export \a name of \a library; null when the library does not export it. */
 void* resolveNativeSymbol(NativeLibrary library, const char* name);
 
+/** The file the loaded \a library was loaded from, as the system's loader names it; empty when
+ *  the system cannot tell. */
+std::u16string nativeLibraryPath(NativeLibrary library);
+
 /** Gives up one load of \a library. */
 void unloadNativeLibrary(NativeLibrary library);
 

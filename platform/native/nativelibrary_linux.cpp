@@ -3,6 +3,7 @@
 #include "platform/native/nativetext.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace Platform {
 
@@ -23,6 +24,21 @@ void* resolveNativeSymbol(NativeLibrary library, const char* name)
         return nullptr;
     }
     return dlsym(reinterpret_cast<void*>(library), name);
+}
+
+std::u16string nativeLibraryPath(NativeLibrary library)
+{
+    if (!library) {
+        return std::u16string();
+    }
+    // The loader's own record of the library: the path it opened, also when the library was
+    // found by its bare name through the search.
+    link_map* map = nullptr;
+    if (dlinfo(reinterpret_cast<void*>(library), RTLD_DI_LINKMAP, &map) != 0 || !map ||
+        !map->l_name) {
+        return std::u16string();
+    }
+    return fromUtf8(map->l_name);
 }
 
 void unloadNativeLibrary(NativeLibrary library)

@@ -161,6 +161,7 @@ private slots:
     void libraryChoice();
     void missingLibrary();
     void countsUsers();
+    void libraryPathIsTheLoadedFile();
     void missingExport();
     void libraryWithoutInitializeIsUnloaded();
     void failingInitializeUnloads();
@@ -268,6 +269,21 @@ void tst_MiddlewareBinding::countsUsers()
     QVERIFY(!isLoaded(library));
     QCOMPARE(CONAOpenDM(&manager), MwErrorNotLoaded);
     QCOMPARE(DMAPI_Terminate(nullptr), MwErrorNotLoaded);
+}
+
+void tst_MiddlewareBinding::libraryPathIsTheLoadedFile()
+{
+    QVERIFY(dmapiModule().libraryPath().empty());
+    // Named through a link: the loader names the path it opened.
+    const QString library = CSimulatedPhones::substituteLibrary();
+    const QString link = m_fixture->scratchPath() + QStringLiteral("/libZezaDEZ-link.so");
+    QVERIFY(QFile::link(library, link));
+    QVERIFY(m_fixture->writeRegistry(CSimulatedPhones::registryNaming(link)));
+    QCOMPARE(DMAPI_Initialize(MwApiVersion, nullptr), MwOk);
+    QCOMPARE(QString::fromStdU16String(dmapiModule().libraryPath()), link);
+    QVERIFY(fsapiModule().libraryPath().empty());
+    QCOMPARE(DMAPI_Terminate(nullptr), MwOk);
+    QVERIFY(dmapiModule().libraryPath().empty());
 }
 
 void tst_MiddlewareBinding::missingExport()

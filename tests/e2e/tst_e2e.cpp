@@ -387,7 +387,10 @@ private Q_SLOTS:
         program.click(main.geometry.topLeft() + QPoint(200, 195));
         QCOMPARE(program.waitForExit(), 0);
 
-        // The same logs written here: the program exported what it gathered and showed.
+        // The same logs written here: the program exported what it gathered and showed. The
+        // PC log names the display and the folders the program had.
+        environment.set("DISPLAY", display.name().toLocal8Bit());
+        environment.set("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
         QTemporaryDir scratch;
         const QString expected = withoutTime(reportWrittenHere(scratch.path()));
         QCOMPARE(withoutTime(exported), expected);

@@ -16,9 +16,12 @@ CVirtualDisplay::CVirtualDisplay()
             continue;
         const QString display = QLatin1Char(':') + QString::number(number);
         // With the number given, the server writes it to standard output once it accepts
-        // connections; a server that lost the number to another one ends at once.
+        // connections; a server that lost the number to another one ends at once. Without
+        // -noreset the server resets whenever its last client leaves (an xdotool call of the
+        // test), and a program connecting during that reset is turned away.
         m_server.start(QStringLiteral("Xvfb"),
-                       {display, QStringLiteral("-displayfd"), QStringLiteral("1"),
+                       {display, QStringLiteral("-noreset"), QStringLiteral("-displayfd"),
+                        QStringLiteral("1"),
                         QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp")});

@@ -26,7 +26,8 @@
 #include "log/export/cplaintextlogexporthandler.h"
 #include "log/logstatus.h"
 #include "log/sources/mobile/cmclogsource.h"
-#include "log/sources/pc/cwindowsenvlogsource.h"
+#include "log/sources/pc/cosenvlogsource.h"
+#include "log/sources/pc/pclogsource.h"
 #include "twin/ccomboboxmenu.h"
 #include "twin/ctwinstyle.h"
 #include "twin/ctwintoolbox.h"
@@ -104,7 +105,9 @@ int main(int argc, char* argv[])
         return showView(&view, &content, app.arguments().value(3).toInt());
     }
     if (mode == QLatin1String("pc")) {
-        CWindowsEnvLogSource source;
+        // The PC log of the system it runs on, as the program shows it.
+        const std::unique_ptr<COsEnvLogSource> pcSource = newPcLogSource();
+        COsEnvLogSource& source = *pcSource;
         source.retrieve();
         CLogItemView view(nullptr);
         QObject::connect(&view, &CLogItemView::displayLogDetailRequested, &view,
@@ -209,7 +212,8 @@ int main(int argc, char* argv[])
     }
     if (mode == QLatin1String("preview")) {
         const bool hide = argc < 3 || QLatin1String(argv[2]) != QLatin1String("shown");
-        CWindowsEnvLogSource source;
+        const std::unique_ptr<COsEnvLogSource> pcSource = newPcLogSource();
+        COsEnvLogSource& source = *pcSource;
         source.retrieve();
         CPlainTextLogExportHandler handler;
         CLogExporter exporter;

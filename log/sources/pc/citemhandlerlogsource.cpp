@@ -2,6 +2,7 @@
 
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
+#include "log/cprogressreporter.h"
 
 CItemHandlerLogSource::CItemHandlerLogSource(const QString& title)
     : CLogSource(title, true)
@@ -29,4 +30,10 @@ void CItemHandlerLogSource::retrieve()
 void CItemHandlerLogSource::registerHandler(const QStringList& sectionPath, ItemHandler handler)
 {
     m_handlers.append({sectionPath, handler});
+}
+
+void CItemHandlerLogSource::registerTable(const CTableEntry* begin, const CTableEntry* end)
+{
+    for (const CTableEntry* entry = begin; entry != end; ++entry)
+        registerHandler({CProgressReporter::tr(entry->section)}, entry->handler);
 }

@@ -15,10 +15,20 @@ public:
     void retrieve() override;
 
 protected:
+    /** One line of a registration table: the handler and the top-level section its node goes
+     *  into, untranslated (translated with the context CProgressReporter when registered). */
+    struct CTableEntry
+    {
+        const char* section;
+        ItemHandler handler;
+    };
+
     explicit CItemHandlerLogSource(const QString& title);
 
     /** Appends \a handler, whose node goes below the section \a sectionPath. */
     void registerHandler(const QStringList& sectionPath, ItemHandler handler);
+    /** Appends the handlers of the table from \a begin to \a end, in order. */
+    void registerTable(const CTableEntry* begin, const CTableEntry* end);
 
 private:
     struct CEntry

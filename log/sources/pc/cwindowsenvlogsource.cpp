@@ -4,28 +4,38 @@
 #include "log/sources/pc/osenvitems.h"
 #include "log/sources/pc/softwareitems.h"
 
+#include <iterator>
+
+namespace {
+
+const char operatingSystem[] = QT_TRANSLATE_NOOP("CProgressReporter", "Operating system");
+const char hardware[] = QT_TRANSLATE_NOOP("CProgressReporter", "Hardware");
+const char installedSoftware[] = QT_TRANSLATE_NOOP("CProgressReporter", "Installed software");
+
+} // namespace
+
+// The PC log of Windows, in the order of its sections.
+const CItemHandlerLogSource::CTableEntry CWindowsEnvLogSource::handlers[] = {
+    {operatingSystem, windowsVersionItem},
+    {operatingSystem, servicePackItem},
+    {operatingSystem, osLanguageItem},
+    {operatingSystem, primaryUserGroupItem},
+    {operatingSystem, shellFoldersItem},
+    {operatingSystem, localeInfoItem},
+    {operatingSystem, environmentItem},
+    {operatingSystem, timeZoneItem},
+    {hardware, usbManufacturersItem},
+    {hardware, infraredManufacturersItem},
+    {hardware, bluetoothManufacturersItem},
+    {hardware, bluetoothInfoItem},
+    {installedSoftware, syncoraItem},
+    {installedSoftware, syncoraEnterpriseItem},
+    {installedSoftware, tethraVersionItem},
+    {installedSoftware, wireletVersionItem},
+    {installedSoftware, syncoraFilesItem},
+};
+
 CWindowsEnvLogSource::CWindowsEnvLogSource()
 {
-    const QStringList operatingSystem{CProgressReporter::tr("Operating system")};
-    registerHandler(operatingSystem, windowsVersionItem);
-    registerHandler(operatingSystem, servicePackItem);
-    registerHandler(operatingSystem, osLanguageItem);
-    registerHandler(operatingSystem, primaryUserGroupItem);
-    registerHandler(operatingSystem, shellFoldersItem);
-    registerHandler(operatingSystem, localeInfoItem);
-    registerHandler(operatingSystem, environmentItem);
-    registerHandler(operatingSystem, timeZoneItem);
-
-    const QStringList hardware{CProgressReporter::tr("Hardware")};
-    registerHandler(hardware, usbManufacturersItem);
-    registerHandler(hardware, infraredManufacturersItem);
-    registerHandler(hardware, bluetoothManufacturersItem);
-    registerHandler(hardware, bluetoothInfoItem);
-
-    const QStringList installedSoftware{CProgressReporter::tr("Installed software")};
-    registerHandler(installedSoftware, syncoraItem);
-    registerHandler(installedSoftware, syncoraEnterpriseItem);
-    registerHandler(installedSoftware, tethraVersionItem);
-    registerHandler(installedSoftware, wireletVersionItem);
-    registerHandler(installedSoftware, syncoraFilesItem);
+    registerTable(std::begin(handlers), std::end(handlers));
 }

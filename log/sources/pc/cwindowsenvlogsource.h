@@ -8,4 +8,7 @@ class CWindowsEnvLogSource : public COsEnvLogSource
 {
 public:
     CWindowsEnvLogSource();
+
+private:
+    static const CTableEntry handlers[];
 };

@@ -1,6 +1,7 @@
-// The PC log on this machine: the real platform layer answers, the registry stand-in holds the
-// suite's entries, the temporary folder its log files. Every value shown is either a fact of
-// this machine or the fallback text for a fact it does not have.
+// The Windows PC log's handlers on this machine: the real platform layer answers, the registry
+// stand-in holds the suite's entries, the temporary folder its log files. Every value shown is
+// either a fact of this machine or the fallback text for a fact it does not have. (The program
+// on Linux shows the Linux PC log, tst_linuxpclogmachine.)
 
 #include "log/clogcontent.h"
 #include "log/clogitem.h"

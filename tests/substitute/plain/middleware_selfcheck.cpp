@@ -2,6 +2,7 @@
 // search, device records, a read with progress, a refused path, device notifications from the
 // middleware's own thread, and release and reload through the named events.
 
+#include "device/middleware/cmiddlewaremodule.h"
 #include "middleware/api/middlewareapi.h"
 
 #include "platform/native/nativeevent.h"
@@ -107,6 +108,10 @@ int main()
 
     check(DMAPI_Initialize(MwApiVersion, nullptr) == MwOk, "DMAPI_Initialize");
     check(FSAPI_Initialize(29, nullptr) == MwOk, "FSAPI_Initialize");
+    // Found by the library search: the loader names the file it opened.
+    const std::u16string loaded = dmapiModule().libraryPath();
+    check(loaded.size() > 12 && loaded.compare(loaded.size() - 12, 12, u"\\ZezaDEZ.dll") == 0,
+          "path of the loaded library");
     MwHandle manager = 0;
     std::uint32_t count = 0;
     check(CONAOpenDM(&manager) == MwOk, "CONAOpenDM");
