@@ -27,7 +27,7 @@ set(layers
 # Where the raw middleware functions may be called: the binding and its scoped handles, the
 # provider and the libraries that provide them, and the tests of those.
 set(middleware_callers device/middleware/ middleware/ substitute/ phonelib/
-    tests/device/ tests/substitute/ tests/middleware/
+    tests/device/ tests/substitute/ tests/middleware/ tests/phonelib/
     tests/support/middleware/ tests/support/device/ tests/support/phones/
     tests/log/sources/pclogmediastub.cpp)
 

@@ -5,12 +5,23 @@
 # program calls, over the backends that SOURCES list in their definition of
 # createPhoneBackends() and that LIBS bring. Only the middleware's functions are exported;
 # calls inside the library stay inside it. VERSION gives the library a version in its file
-# name and soname (libX.so.1 -> libX.so.1.0.0) so that a reader finds which one is in use.
+# name and soname (libX.so.1 -> libX.so.1.0.0) so that a reader finds which one is in use; the
+# library also answers DiagnovaProvider_Version() with "<name> <version>" (the project's version
+# without VERSION).
 function(add_middleware_library target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_NAME;VERSION" "SOURCES;LIBS")
     set(provider ${PROJECT_SOURCE_DIR}/middleware/provider)
     add_library(${target} SHARED ${provider}/providerexports.cpp ${arg_SOURCES})
-    target_compile_definitions(${target} PRIVATE DIAGNOVA_MW_EXPORTS)
+    set(version ${arg_VERSION})
+    if(NOT version)
+        set(version ${PROJECT_VERSION})
+    endif()
+    set(name ${target})
+    if(arg_OUTPUT_NAME)
+        set(name ${arg_OUTPUT_NAME})
+    endif()
+    target_compile_definitions(${target} PRIVATE DIAGNOVA_MW_EXPORTS
+        DIAGNOVA_MW_LIBRARY_VERSION="${name} ${version}")
     target_link_libraries(${target} PRIVATE Diagnova::options Diagnova::provider ${arg_LIBS})
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "middleware/api/middlewareapi.h"
 #include "device/syncoraconnectiontype.h"
+#include "middleware/api/middlewareapi.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -22,7 +22,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev libxkbcommon-dev libvulkan-dev
     libudev-dev udev
-    libimobiledevice-dev libplist-dev libusbmuxd-dev
+    libimobiledevice-dev libplist-dev libusbmuxd-dev umockdev
     adb libmtp-dev
     fonts-liberation
     xvfb xauth xdotool

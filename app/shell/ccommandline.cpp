@@ -211,7 +211,8 @@ CCommandLine::CCommandLine(const QStringList& arguments)
         m_error = tr("--device needs a serial number.");
     else if (parser.values(QStringLiteral("middleware")).size() > 1)
         m_error = tr("--middleware is given more than once.");
-    else if (!knownMiddleware || (parser.isSet(QStringLiteral("middleware")) && m_middleware.isEmpty()))
+    else if (!knownMiddleware ||
+             (parser.isSet(QStringLiteral("middleware")) && m_middleware.isEmpty()))
         m_error = tr("--middleware takes \"phones\" or \"demo\", not '%1'.").arg(m_middleware);
 }
 

@@ -57,8 +57,8 @@ QString phoneLibraryRegistry(const QString& dataFolder)
 {
     // The phone library's package puts its stand-in beside the program's data folder.
     if (!dataFolder.isEmpty()) {
-        const QString installed = QDir(dataFolder).filePath(
-            QStringLiteral("../diagnova-phones/registry.ini"));
+        const QString installed =
+            QDir(dataFolder).filePath(QStringLiteral("../diagnova-phones/registry.ini"));
         if (QFileInfo(installed).isFile())
             return QDir::cleanPath(installed);
     }
@@ -148,9 +148,8 @@ void apply(const QString& dataFolder, Middleware choice)
 
     const QString demoPhones = data.filePath(QStringLiteral("demo/phones"));
     const QString userPhones = userPhonesFolder();
-    if (isUnset("DIAGNOVA_SIM_PHONES") && !userPhones.isEmpty() &&
-        !QFileInfo::exists(userPhones) && QFileInfo(demoPhones).isDir() &&
-        !copyTree(demoPhones, userPhones))
+    if (isUnset("DIAGNOVA_SIM_PHONES") && !userPhones.isEmpty() && !QFileInfo::exists(userPhones) &&
+        QFileInfo(demoPhones).isDir() && !copyTree(demoPhones, userPhones))
         std::fprintf(stderr, "diagnova: could not copy the demo phones to %s\n",
                      QFile::encodeName(QDir::toNativeSeparators(userPhones)).constData());
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian package on a fresh Debian 12 system and uses it there as its user would:
-# the report from the shell, and the window started the way the menu entry starts it (shown
-# on a virtual X server of this machine).
+# the report from the shell, the same with the phone library's package (diagnova-phones, when
+# it lies beside the program's), and the window started the way the menu entry starts it
+# (shown on a virtual X server of this machine).
 #
 #   sudo cmake/packaging/check-fresh-debian.sh build/diagnova_1.0.0_amd64.deb [ROOT]
 #
@@ -49,6 +50,31 @@ grep -q 'Software version: V 21.0.045, 14-03-2007' "$report" \
     || { echo "FAIL: no demo phone log in the report" >&2; exit 1; }
 grep -q '^\*  PC log$' "$report" || { echo "FAIL: no PC log in the report" >&2; exit 1; }
 echo "PASS: report of $(wc -l < "$report") lines, with the demo phone's log"
+
+# The phone library's package, where it was built beside the program's: apt brings usbmuxd
+# and Debian's phone libraries with it, and the program then talks to real phones (none here)
+# unless told to use the demo phones.
+phones_deb=$(ls "$(dirname "$deb")"/diagnova-phones_*_amd64.deb 2> /dev/null | head -n1 || true)
+if [ -n "$phones_deb" ]; then
+    echo "== apt install ./$(basename "$phones_deb")"
+    cp "$phones_deb" "$root/tmp/diagnova-phones.deb"
+    chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall \
+        /tmp/diagnova-phones.deb | grep -E 'newly installed|reinstalled|^Setting up diagnova'
+    chroot "$root" dpkg-query -W -f='${Status}' usbmuxd | grep -q 'install ok installed' \
+        || { echo "FAIL: usbmuxd came not with the phone library" >&2; exit 1; }
+    rm -f "$report"
+    status=0
+    as_tester sh -c 'cd && diagnova --report out.txt' || status=$?
+    { [ "$status" -eq 0 ] || [ "$status" -eq 3 ]; } && [ -f "$report" ] \
+        || { echo "FAIL: exit status $status on the phone library" >&2; exit 1; }
+    ! grep -q 'V 21.0.045' "$report" \
+        || { echo "FAIL: the demo phones, not the phone library" >&2; exit 1; }
+    as_tester sh -c 'cd && diagnova --middleware demo --report out.txt' \
+        || { echo "FAIL: --middleware demo" >&2; exit 1; }
+    grep -q 'Software version: V 21.0.045, 14-03-2007' "$report" \
+        || { echo "FAIL: --middleware demo showed no demo phone" >&2; exit 1; }
+    echo "PASS: with diagnova-phones the program uses the phone library; --middleware demo the demo"
+fi
 
 if ! command -v Xvfb > /dev/null || ! command -v xdotool > /dev/null; then
     echo "SKIP: the window (Xvfb or xdotool missing)"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
+#include "middleware/api/middlewareapi.h"
 
 #include <vector>
 

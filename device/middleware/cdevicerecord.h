@@ -1,7 +1,7 @@
 #pragma once
 
-#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
+#include "middleware/api/middlewareapi.h"
 
 /** One device record of the middleware (CONAGetDevice) together with its device information
  *  (CONAGetDeviceInfo), freed by the destructor. Holds the device-management module from the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
+#include "middleware/api/middlewareapi.h"
 
 /** A file-system handle of one phone (CONAOpenFS) with a progress listener registered, and
  *  both undone by the destructor on every path. Holds the file-system module from the open to

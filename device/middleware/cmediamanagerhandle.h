@@ -1,7 +1,7 @@
 #pragma once
 
-#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
+#include "middleware/api/middlewareapi.h"
 
 /** A media-manager handle of the middleware (CONAOpenMM), closed by the destructor. Holds the
  *  media module from the open to the close. */

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmodulehold.h"
+#include "middleware/api/middlewareapi.h"
 
 /** The PC's connection media (CONAMMGetMedia), freed by the destructor. Holds the media
  *  module from the query to the free, so the descriptions stay readable for the object's

@@ -27,8 +27,9 @@ const char16_t* mediaName(std::uint32_t media)
 
 } // namespace
 
-CProviderDeviceManager::CProviderDeviceManager(CProviderHandleTable& table, CProviderAllocations& allocations,
-                                     CProviderWatcher& watcher)
+CProviderDeviceManager::CProviderDeviceManager(CProviderHandleTable& table,
+                                               CProviderAllocations& allocations,
+                                               CProviderWatcher& watcher)
     : m_table(table)
     , m_allocations(allocations)
     , m_watcher(watcher)
@@ -78,7 +79,7 @@ void CProviderDeviceManager::closeAll()
 }
 
 std::int32_t CProviderDeviceManager::registerDMNotify(MwHandle handle, std::uint32_t state,
-                                                 IDMAPIDeviceNotify* notify)
+                                                      IDMAPIDeviceNotify* notify)
 {
     if (state != MwRegister && state != MwUnregister) {
         return ProviderErrorInvalidParameter;
@@ -119,7 +120,8 @@ std::int32_t CProviderDeviceManager::deviceCount(MwHandle handle, std::uint32_t*
     return 0;
 }
 
-std::int32_t CProviderDeviceManager::devices(MwHandle handle, std::uint32_t* count, MwDevice* records)
+std::int32_t CProviderDeviceManager::devices(MwHandle handle, std::uint32_t* count,
+                                             MwDevice* records)
 {
     if (!count || (*count && !records)) {
         return ProviderErrorInvalidParameter;
@@ -145,7 +147,7 @@ std::int32_t CProviderDeviceManager::devices(MwHandle handle, std::uint32_t* cou
 }
 
 std::int32_t CProviderDeviceManager::device(MwHandle handle, const char16_t* serialNumber,
-                                       MwDevice* record)
+                                            MwDevice* record)
 {
     if (!serialNumber || !record) {
         return ProviderErrorInvalidParameter;
@@ -221,7 +223,7 @@ std::int32_t CProviderDeviceManager::freeDevices(std::uint32_t count, MwDevice* 
 }
 
 std::int32_t CProviderDeviceManager::deviceInfo(MwHandle handle, const char16_t* serialNumber,
-                                           std::uint32_t kind, MwDeviceInfo** info)
+                                                std::uint32_t kind, MwDeviceInfo** info)
 {
     if (!serialNumber || !info) {
         return ProviderErrorInvalidParameter;

@@ -23,7 +23,7 @@ class CProviderDeviceManager
 {
 public:
     CProviderDeviceManager(CProviderHandleTable& table, CProviderAllocations& allocations,
-                      CProviderWatcher& watcher);
+                           CProviderWatcher& watcher);
 
     std::int32_t openDM(MwHandle* handle);
     std::int32_t closeDM(MwHandle handle);

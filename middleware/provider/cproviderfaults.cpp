@@ -171,7 +171,8 @@ void CProviderFaults::reread()
     m_time = time;
     m_faults.clear();
     if (size > MaxFileSize) {
-        std::fprintf(stderr, "diagnova middleware: the fault file is larger than 64 KiB; no faults\n");
+        std::fprintf(stderr,
+                     "diagnova middleware: the fault file is larger than 64 KiB; no faults\n");
         return;
     }
     std::ifstream file(m_file, std::ios::binary);

@@ -74,8 +74,8 @@ private:
     bool notifyProgress(const StatePointer& state, std::uint32_t operation, int percent);
     /** The progress of an operation: passed on to the notify interface, false once cancelled;
      *  with \a unplug, the phone is lost at its first step past 0 (\a vanished is set). */
-    CPhoneBackend::Progress progress(const StatePointer& state, std::uint32_t operation,
-                                     int before, int share, bool unplug, bool& vanished);
+    CPhoneBackend::Progress progress(const StatePointer& state, std::uint32_t operation, int before,
+                                     int share, bool unplug, bool& vanished);
 
     CProviderHandleTable& m_table;
     CProviderAllocations& m_allocations;

@@ -12,8 +12,7 @@ using Lock = std::lock_guard<Platform::CNativeMutex>;
 } // namespace
 
 CProviderMediaManager::CProviderMediaManager(CProviderHandleTable& table,
-                                             CProviderAllocations& allocations,
-                                             MediaSource source)
+                                             CProviderAllocations& allocations, MediaSource source)
     : m_table(table)
     , m_allocations(allocations)
     , m_source(std::move(source))
@@ -63,8 +62,7 @@ std::int32_t CProviderMediaManager::media(MwHandle handle, std::uint32_t* count,
             return ProviderErrorInvalidHandle;
         }
     }
-    const std::vector<CPhoneMedium> reported =
-        m_source ? m_source() : std::vector<CPhoneMedium>();
+    const std::vector<CPhoneMedium> reported = m_source ? m_source() : std::vector<CPhoneMedium>();
     *count = 0;
     *records = nullptr;
     if (reported.empty()) {

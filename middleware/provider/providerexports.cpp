@@ -119,7 +119,7 @@ MwResult MW_CALL CONAReadFile(MwHandle fileSystem, MwFileInfo* file, std::uint8_
         return failed;
     }
     return provider().fileSystem().readFile(fileSystem, file, data, sourceFolder,
-                                       fault.kind == CProviderFaults::Unplug);
+                                            fault.kind == CProviderFaults::Unplug);
 }
 
 MwResult MW_CALL CONACancel(MwHandle fileSystem)
@@ -157,8 +157,9 @@ MwResult MW_CALL CONAInstallApplication(MwHandle fileSystem, std::uint32_t fileC
     if (const MwResult failed = provider().faults().enter("CONAInstallApplication", fault)) {
         return failed;
     }
-    return provider().fileSystem().installApplication(fileSystem, fileCount, fileNames, sourceFolder,
-                                                 targetFolder, fault.kind == CProviderFaults::Unplug);
+    return provider().fileSystem().installApplication(fileSystem, fileCount, fileNames,
+                                                      sourceFolder, targetFolder,
+                                                      fault.kind == CProviderFaults::Unplug);
 }
 
 // DMAPI
@@ -339,6 +340,12 @@ MwResult MW_CALL CONAMMFreeMediaStructures(std::uint32_t count, MwMedia* media)
         return failed;
     }
     return provider().mediaManager().freeMedia(count, media);
+}
+
+// Which library this is: "diagnova-phones 1.0.0", "ZezaDEZ 1.0.0".
+MW_EXPORT const char* DiagnovaProvider_Version()
+{
+    return DIAGNOVA_MW_LIBRARY_VERSION;
 }
 
 // For tests: what the library holds for its callers now.

@@ -62,4 +62,7 @@ using ProviderOutstandingAllocationsFunction = std::int32_t (*)();
 using ProviderOpenHandlesFunction = std::int32_t (*)();
 /** "DiagnovaProvider_FaultsPlayed": calls that played a fault of the fault file. */
 using ProviderFaultsPlayedFunction = std::int32_t (*)();
+/** "DiagnovaProvider_Version": the library's name and version ("diagnova-phones 1.0.0"), a
+ *  static string. */
+using ProviderVersionFunction = const char* (*)();
 }

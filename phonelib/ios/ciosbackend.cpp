@@ -47,8 +47,8 @@ CPhoneRecord recordOf(const std::string& udid, const CIosFacts& facts, std::uint
     return record;
 }
 
-CPhoneFile generatedLog(const CIosFacts& facts, const std::string& udid,
-                        IosPhoneLog::Reason reason, const std::u16string& name)
+CPhoneFile generatedLog(const CIosFacts& facts, const std::string& udid, IosPhoneLog::Reason reason,
+                        const std::u16string& name)
 {
     CPhoneFile file;
     file.data = IosPhoneLog::write(facts, Platform::fromUtf8(udid), reason);
@@ -457,9 +457,9 @@ std::int32_t CIosBackend::install(const CPhoneAddress& address,
     }
     CIosInstaller installer;
     const std::string udid = phone.udid;
-    const std::int32_t result = installer.install(
-        session.device(), session.lockdown(), package, name, progress,
-        [this, udid, removedBefore] { return removals(udid) != removedBefore; });
+    const std::int32_t result =
+        installer.install(session.device(), session.lockdown(), package, name, progress,
+                          [this, udid, removedBefore] { return removals(udid) != removedBefore; });
     if (result && result != ProviderErrorNotConnected && result != ProviderErrorCancelled &&
         !stillListed(udid)) {
         return ProviderErrorNotConnected;

@@ -78,16 +78,16 @@ private:
 
     CPhoneEvents* m_events = nullptr;
     bool m_subscribed = false;
-    bool m_first = true;              // the reading thread only
+    bool m_first = true;                  // the reading thread only
     std::map<std::string, Phone> m_known; // the reading thread only
-    bool m_tooManyReported = false;   // the reading thread only
+    bool m_tooManyReported = false;       // the reading thread only
 
     std::mutex m_mutex;
-    std::vector<Phone> m_phones;          // guarded by m_mutex
-    std::set<std::string> m_recheck;      // guarded by m_mutex: added or paired since
+    std::vector<Phone> m_phones;                     // guarded by m_mutex
+    std::set<std::string> m_recheck;                 // guarded by m_mutex: added or paired since
     std::map<std::string, std::uint64_t> m_removals; // guarded by m_mutex
     std::map<std::string, std::uint32_t> m_ownIds;   // guarded by m_mutex
-    std::uint32_t m_nextOwnId = 0x00F00000;           // guarded by m_mutex
-    bool m_serviceReached = false;                    // guarded by m_mutex
+    std::uint32_t m_nextOwnId = 0x00F00000;          // guarded by m_mutex
+    bool m_serviceReached = false;                   // guarded by m_mutex
     std::atomic<bool> m_dirty{false};
 };

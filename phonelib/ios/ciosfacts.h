@@ -24,6 +24,10 @@ struct CIosFacts
     int batteryCharging = -1; // 1 charging, 0 not, -1 unknown
     int externalPower = -1;
     int fullyCharged = -1;
+    // Battery health from diagnostics_relay's AppleSmartBattery entry; -1: not told.
+    int cycleCount = -1;
+    int designCapacity = -1; // mAh
+    int fullCapacity = -1;   // mAh the battery holds now
     bool hasStorage = false;
     std::uint64_t totalBytes = 0;
     std::uint64_t freeBytes = 0;

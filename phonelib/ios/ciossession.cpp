@@ -2,6 +2,8 @@
 
 #include "platform/native/nativetext.h"
 
+#include <libimobiledevice/diagnostics_relay.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -156,7 +158,59 @@ void CIosSession::readHealth(CIosFacts& facts)
         facts.totalBytes = total;
         facts.freeBytes = available;
     }
+    readBatteryHealth(facts);
     constexpr const char* international = "com.apple.international";
     facts.language = text(international, "Language");
     facts.locale = text(international, "Locale");
+}
+
+namespace {
+
+// A number of \a dict no larger than \a limit; -1 when missing, of another type or larger.
+int boundedNumber(plist_t dict, const char* key, std::uint64_t limit)
+{
+    const plist_t node = plist_dict_get_item(dict, key);
+    std::uint64_t value = 0;
+    if (!node || plist_get_node_type(node) != PLIST_UINT) {
+        return -1;
+    }
+    plist_get_uint_val(node, &value);
+    return value <= limit ? int(value) : -1;
+}
+
+} // namespace
+
+void CIosSession::readBatteryHealth(CIosFacts& facts)
+{
+    lockdownd_service_descriptor_t service = nullptr;
+    if (lockdownd_start_service(m_lockdown, DIAGNOSTICS_RELAY_SERVICE_NAME, &service) !=
+        LOCKDOWN_E_SUCCESS) {
+        return;
+    }
+    diagnostics_relay_client_t relay = nullptr;
+    const diagnostics_relay_error_t made = diagnostics_relay_client_new(m_device, service, &relay);
+    lockdownd_service_descriptor_free(service);
+    if (made != DIAGNOSTICS_RELAY_E_SUCCESS) {
+        return;
+    }
+    plist_t result = nullptr;
+    if (diagnostics_relay_query_ioregistry_entry(relay, nullptr, "AppleSmartBattery", &result) ==
+            DIAGNOSTICS_RELAY_E_SUCCESS &&
+        result && plist_get_node_type(result) == PLIST_DICT) {
+        const plist_t battery = plist_dict_get_item(result, "IORegistry");
+        if (battery && plist_get_node_type(battery) == PLIST_DICT) {
+            // A phone battery has some thousand cycles and mAh at most; larger is no answer.
+            facts.cycleCount = boundedNumber(battery, "CycleCount", 100000);
+            facts.designCapacity = boundedNumber(battery, "DesignCapacity", 100000);
+            facts.fullCapacity = boundedNumber(battery, "NominalChargeCapacity", 100000);
+            if (facts.fullCapacity < 0) {
+                facts.fullCapacity = boundedNumber(battery, "AppleRawMaxCapacity", 100000);
+            }
+        }
+    }
+    if (result) {
+        plist_free(result);
+    }
+    diagnostics_relay_goodbye(relay);
+    diagnostics_relay_client_free(relay);
 }

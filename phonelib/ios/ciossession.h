@@ -40,7 +40,7 @@ public:
 
     /** Who the phone is (answered also without trust, as far as the phone tells). */
     void readIdentity(CIosFacts& facts);
-    /** Battery, storage and language (trusted phones only). */
+    /** Battery, its health, storage and language (trusted phones only). */
     void readHealth(CIosFacts& facts);
 
     /** The string value \a key of \a domain (null: the root domain); empty when missing. */
@@ -50,6 +50,8 @@ public:
 
 private:
     plist_t value(const char* domain, const char* key);
+    /** Cycle count and capacities from diagnostics_relay, when the phone offers them. */
+    void readBatteryHealth(CIosFacts& facts);
 
     idevice_t m_device = nullptr;
     lockdownd_client_t m_lockdown = nullptr;

@@ -86,9 +86,10 @@ std::vector<Device> devicesOnBus()
             const unsigned long id = product ? std::strtoul(product, nullptr, 16) : 0;
             const std::u16string serial = property(device, "ID_SERIAL_SHORT", 64);
             if (id >= 0x1290 && id <= 0x12AF && !serial.empty()) {
-                std::u16string model = property(device, "ID_MODEL_FROM_DATABASE", 64);
+                // The device's own short name ("iPhone"), not the database's list of models.
+                std::u16string model = property(device, "ID_MODEL", 64);
                 if (model.empty()) {
-                    model = property(device, "ID_MODEL", 64);
+                    model = property(device, "ID_MODEL_FROM_DATABASE", 64);
                 }
                 devices.push_back({serial, model.empty() ? u"iPhone" : model});
             }

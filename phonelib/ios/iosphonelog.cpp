@@ -79,14 +79,24 @@ std::vector<std::uint8_t> write(const CIosFacts& facts, const std::u16string& ud
                                 : Platform::fromUtf8(std::to_string(facts.batteryPercent)) + u" %");
         log.item(u"Charging", yesNo(facts.batteryCharging));
         log.item(u"Charger", facts.externalPower < 0 ? NotAvailable
-                             : facts.externalPower ? u"Connected"
-                                                   : u"Not connected");
+                             : facts.externalPower   ? u"Connected"
+                                                     : u"Not connected");
         log.item(u"Fully charged", yesNo(facts.fullyCharged));
+        if (facts.cycleCount >= 0) {
+            log.item(u"Charge cycles", Platform::fromUtf8(std::to_string(facts.cycleCount)));
+        }
+        if (facts.designCapacity > 0 && facts.fullCapacity >= 0) {
+            // What the battery holds now against what it held new.
+            const int health = int(std::int64_t(facts.fullCapacity) * 100 / facts.designCapacity);
+            log.item(u"Capacity", Platform::fromUtf8(std::to_string(health)) + u" % of " +
+                                      Platform::fromUtf8(std::to_string(facts.designCapacity)) +
+                                      u" mAh");
+        }
         log.endSection();
         log.beginSection(u"Memory");
-        log.item(u"Storage free", facts.hasStorage ? sizeText(facts.freeBytes) + u" of " +
-                                                         sizeText(facts.totalBytes)
-                                                   : NotAvailable);
+        log.item(u"Storage free",
+                 facts.hasStorage ? sizeText(facts.freeBytes) + u" of " + sizeText(facts.totalBytes)
+                                  : NotAvailable);
         log.endSection();
     }
     log.endSection();

@@ -19,8 +19,7 @@ enum Reason
     PhoneNotUsable
 };
 
-std::vector<std::uint8_t> write(const CIosFacts& facts, const std::u16string& udid,
-                                Reason reason);
+std::vector<std::uint8_t> write(const CIosFacts& facts, const std::u16string& udid, Reason reason);
 
 /** "12.3 GB" for \a bytes (decimal units, as the phone's own settings show them). */
 std::u16string sizeText(std::uint64_t bytes);

@@ -3,9 +3,9 @@
 // middleware through the program's own binding to show what the program would see.
 
 #include "middleware/api/middlewareapi.h"
+#include "middleware/provider/providertext.h"
 #include "substitute/phones/csimphone.h"
 #include "substitute/phones/csimphonescanner.h"
-#include "middleware/provider/providertext.h"
 
 #include "platform/native/nativeevent.h"
 #include "platform/native/nativetext.h"

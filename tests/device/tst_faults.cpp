@@ -9,11 +9,11 @@
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/csyncoradeviceselection.h"
-#include "middleware/api/middlewareapi.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/mobile/cmclogsource.h"
 #include "log/sources/pc/hardwareitems.h"
+#include "middleware/api/middlewareapi.h"
 #include "tests/support/device/connectorchecks.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/phones/cphonerig.h"
@@ -171,6 +171,7 @@ private Q_SLOTS:
     void phoneSideFaults_data();
     void phoneSideFaults();
     void crowdedDeviceList();
+    void deviceListLargerThanAny();
     void releaseDuringRefresh_data();
     void releaseDuringRefresh();
     void releaseDuringInstallation_data();
@@ -210,10 +211,11 @@ void TestFaults::init()
     if (m_phones->isUsbOnly()) {
         QVERIFY(m_phones->plug(Serial, {"usb, 1001"}));
     } else {
-        QVERIFY(m_phones->simulated().plug(Serial, CSimulatedPhones::descriptionWithLines(
-                                                       Serial, "connection = usb, 1001\n"
-                                                               "connection = bluetooth, 1002\n"
-                                                               "bluetoothStack = active, Stack A\n")));
+        QVERIFY(m_phones->simulated().plug(
+            Serial,
+            CSimulatedPhones::descriptionWithLines(Serial, "connection = usb, 1001\n"
+                                                           "connection = bluetooth, 1002\n"
+                                                           "bluetoothStack = active, Stack A\n")));
     }
     QVERIFY(m_phones->writeFile(Serial, CMcLogSource::deviceLogPath(Serial), Log));
     QFile sis(package());
@@ -372,10 +374,10 @@ void TestFaults::faultTable_data()
 
     // The media manager of the PC log.
     // The phone library reports the USB link only, which is no Bluetooth stack.
-    QTest::newRow("no fault, media")
-        << "media" << QByteArray()
-        << (iPhone ? QString("Bluetooth state=Off")
-                   : "Bluetooth state=On; Bluetooth stack 1{Name=Stack A; State=Active and available}");
+    QTest::newRow("no fault, media") << "media" << QByteArray()
+                                     << (iPhone ? QString("Bluetooth state=Off")
+                                                : "Bluetooth state=On; Bluetooth stack "
+                                                  "1{Name=Stack A; State=Active and available}");
     QTest::newRow("CONAOpenMM fails")
         << "media" << QByteArray("CONAOpenMM = fail\n") << "Bluetooth state=Off";
     QTest::newRow("CONAMMGetMedia fails")
@@ -481,15 +483,22 @@ void TestFaults::phoneSideFaults_data()
         << "listed [A1(iPhone|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8] selected A1/8";
 
     // Without the companion's log the library writes one from the phone's answers.
+    const QString health = "Charge=85 %; Charge cycles=312; Capacity=89 % of 3110 mAh; ";
     QTest::newRow("no companion application")
-        << "read" << QStringList{"set A1 app=no"} << "log valid; Charge=85 %; " + usable;
+        << "read" << QStringList{"set A1 app=no"} << "log valid; " + health + usable;
     QTest::newRow("companion without a log")
-        << "read" << QStringList{"remove log"} << "log valid; Charge=85 %; " + usable;
+        << "read" << QStringList{"remove log"} << "log valid; " + health + usable;
+    QTest::newRow("battery health of the wrong type and size")
+        << "read"
+        << QStringList{"set A1 app=no", "value A1 AppleSmartBattery/CycleCount string many",
+                       "value A1 AppleSmartBattery/DesignCapacity int 99999999999"}
+        << "log valid; Charge=85 %; " + usable;
     QTest::newRow("battery level of the wrong type")
         << "read"
         << QStringList{"set A1 app=no",
                        "value A1 com.apple.mobile.battery/BatteryCurrentCapacity string full"}
-        << "log valid; Charge=Not available; " + usable;
+        << "log valid; Charge=Not available; Charge cycles=312; Capacity=89 % of 3110 mAh; " +
+               usable;
 
     // The phone stops answering, or goes, in the middle of a transfer.
     // (A phone that stops answering altogether keeps libimobiledevice waiting for a minute;
@@ -613,7 +622,9 @@ void TestFaults::phoneSideFaults()
         const CLogContent* content = source.content();
         if (content->isValid()) {
             observed << "log valid";
-            for (const QString& name : {QStringLiteral("Status"), QStringLiteral("Charge")}) {
+            for (const QString& name :
+                 {QStringLiteral("Status"), QStringLiteral("Charge"),
+                  QStringLiteral("Charge cycles"), QStringLiteral("Capacity")}) {
                 const QString value = findValue(content->rootItem(), name);
                 if (!value.isNull())
                     observed << name + "=" + value;
@@ -641,8 +652,10 @@ void TestFaults::phoneSideFaults()
 void TestFaults::crowdedDeviceList()
 {
     if (!m_phones->isIPhone())
-        QSKIP("The simulated phones come from folders; a phones folder of thousands is "
-              "bench_simidle's.");
+        QSKIP(m_phones->isUsbOnly()
+                  ? "The adb server's list of thousands is tst_adbanswers' (its parser's limits)."
+                  : "The simulated phones come from folders; a phones folder of thousands is "
+                    "bench_simidle's.");
     // Thousands of devices on the list: the first ones are listed, the rest left out.
     QVERIFY(m_phones->fake("crowd 2000"));
     CSyncoraClient client;
@@ -652,6 +665,26 @@ void TestFaults::crowdedDeviceList()
     lock->unlock();
     QCOMPARE(listed, 32);
     checkNothingHeld(client.connector());
+}
+
+void TestFaults::deviceListLargerThanAny()
+{
+    if (!m_phones->isIPhone())
+        QSKIP(m_phones->isUsbOnly()
+                  ? "The adb server's answers beyond their limits are tst_adbclient's."
+                  : "The simulated phones come from folders, not from a daemon's answer.");
+    // usbmuxd's answer to the device list announces 4 GiB and breaks off: libusbmuxd takes
+    // neither the memory nor the wait, and finds the phone through its listen connection.
+    QVERIFY(m_phones->fake("huge-lists on"));
+    CSyncoraClient client;
+    QVERIFY(client.open());
+    CSignalCount selected(client.connector());
+    client.connector()->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(selected.m_selected > 0, 5000);
+    QCOMPARE(devicesAndSelection(client.connector()),
+             "listed [" + listedPhone() + "] selected A1/8");
+    checkNothingHeld(client.connector());
+    QVERIFY(m_phones->fake("huge-lists off"));
 }
 
 void TestFaults::releaseDuringRefresh_data()

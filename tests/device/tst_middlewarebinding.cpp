@@ -1,6 +1,6 @@
-#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmiddlewaremodule.h"
 #include "device/middleware/cmodulehold.h"
+#include "middleware/api/middlewareapi.h"
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include "platform/native/nativeevent.h"

@@ -545,10 +545,10 @@ private Q_SLOTS:
         program.click(file);
         QTest::qWait(300);
         program.click(main.geometry.topLeft() + QPoint(233, 86));
-        QTRY_VERIFY_WITH_TIMEOUT(!iPhones.installedPackage(QStringLiteral("A1"),
-                                                           QStringLiteral("Diagnova.sis"))
-                                      .isNull(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !iPhones.installedPackage(QStringLiteral("A1"), QStringLiteral("Diagnova.sis"))
+                 .isNull(),
+            20000);
         QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
         QTest::qWait(500);
         program.key(program.window(messageWidth), QStringLiteral("Return"));

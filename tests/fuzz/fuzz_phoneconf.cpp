@@ -1,7 +1,7 @@
 // The substitute middleware's phone description file ("phone.conf").
 
-#include "substitute/phones/csimphone.h"
 #include "middleware/provider/providertext.h"
+#include "substitute/phones/csimphone.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

@@ -162,14 +162,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("choice");
         QTest::addColumn<bool>("environment"); // DIAGNOVA_REGISTRY_FILE names another file
         QTest::addColumn<QString>("registry"); // "phones", "demo" or "other"
-        QTest::newRow("nothing named") << int(InstalledDefaults::Middleware::Default) << false
-                                       << "phones";
+        QTest::newRow("nothing named")
+            << int(InstalledDefaults::Middleware::Default) << false << "phones";
         QTest::newRow("the environment names one")
             << int(InstalledDefaults::Middleware::Default) << true << "other";
-        QTest::newRow("phones asked for") << int(InstalledDefaults::Middleware::Phones) << true
-                                          << "phones";
-        QTest::newRow("demo asked for") << int(InstalledDefaults::Middleware::Demo) << true
-                                        << "demo";
+        QTest::newRow("phones asked for")
+            << int(InstalledDefaults::Middleware::Phones) << true << "phones";
+        QTest::newRow("demo asked for")
+            << int(InstalledDefaults::Middleware::Demo) << true << "demo";
     }
 
     void thePhoneLibraryWhenInstalled()

@@ -104,6 +104,16 @@ void TestMiddlewareAbi::usersAreCounted()
     QCOMPARE(DMAPI_GetAPIVersion(), MwApiVersion);
     QCOMPARE(FSAPI_GetAPIVersion(), MwApiVersion);
     QCOMPARE(MCAPI_GetAPIVersion(), MwApiVersion);
+    // The library says which it is.
+    void* library = dlopen(QFile::encodeName(testedLibrary).constData(), RTLD_NOW | RTLD_NOLOAD);
+    QVERIFY(library);
+    auto version =
+        reinterpret_cast<ProviderVersionFunction>(dlsym(library, "DiagnovaProvider_Version"));
+    QVERIFY(version);
+    QCOMPARE(QString::fromLatin1(version()), m_phones->isUsbOnly()
+                                                 ? QStringLiteral("diagnova-phones 1.0.0")
+                                                 : QStringLiteral("ZezaDEZ 1.0.0"));
+    dlclose(library);
 }
 
 void TestMiddlewareAbi::recordsOfThePhone()

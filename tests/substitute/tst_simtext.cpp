@@ -40,7 +40,8 @@ void tst_ProviderText::printable()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, shown);
-    const std::string out = ProviderText::printable(std::string_view(text.constData(), text.size()));
+    const std::string out =
+        ProviderText::printable(std::string_view(text.constData(), text.size()));
     QCOMPARE(QByteArray::fromStdString(out), shown);
 }
 

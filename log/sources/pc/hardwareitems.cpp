@@ -1,10 +1,10 @@
 #include "log/sources/pc/hardwareitems.h"
 
-#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmediamanagerhandle.h"
 #include "device/middleware/cmediarecords.h"
 #include "log/clogitem.h"
 #include "log/cprogressreporter.h"
+#include "middleware/api/middlewareapi.h"
 #include "platform/devicesetup.h"
 
 #include <QStringList>

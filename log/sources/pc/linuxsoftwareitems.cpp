@@ -1,7 +1,7 @@
 #include "log/sources/pc/linuxsoftwareitems.h"
 
 #include "app/base/appidentity.h"
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "device/middleware/cmiddlewaremodule.h"
 #include "log/clogitem.h"
 #include "log/cprogressreporter.h"

@@ -8,7 +8,7 @@
 // The middleware library is loaded as the program loads it (the registry stand-in of the
 // environment), so that its file is looked up in the package database as in a real run.
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/pc/clinuxenvlogsource.h"

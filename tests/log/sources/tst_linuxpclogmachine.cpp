@@ -2,7 +2,7 @@
 // the shell reading /etc/os-release, locale, date, id and dpkg-query. The substitute middleware
 // is loaded, so the log names the library file the loader opened.
 
-#include "device/middleware/api/middlewareapi.h"
+#include "middleware/api/middlewareapi.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/pc/clinuxenvlogsource.h"

@@ -2,9 +2,9 @@
 // Bluetooth stacks through the middleware binding, on the substitute middleware and on a small
 // stand-in library whose media records the test chooses.
 
-#include "middleware/api/middlewareapi.h"
 #include "log/clogitem.h"
 #include "log/sources/pc/hardwareitems.h"
+#include "middleware/api/middlewareapi.h"
 #include "tests/log/sources/logtreehelpers.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/platform/fakedevicesetup.h"

@@ -13,6 +13,8 @@
 //        (afc-stall: no answer to reads past BYTES; afc-stop: the answer breaks off in the middle
 //        and the connection closes)
 //   crowd COUNT                 (COUNT more trusted phones, "crowd-1" ...)
+//   huge-lists on|off           (the device list answered by a header announcing 4 GiB, then
+//                               the connection closes)
 //   wait-connections UDID       (answers once no connection to the phone is open)
 //   quit
 //
@@ -79,8 +81,8 @@ struct Phone
     std::uint32_t deviceId = 0;
     std::string trust = "yes"; // yes, pending, locked, denied
     bool app = true;
-    std::string hostId;        // the host the phone trusts
-    plist_t values = nullptr;  // root domain and "domain" dictionaries
+    std::string hostId;       // the host the phone trusts
+    plist_t values = nullptr; // root domain and "domain" dictionaries
     std::string fault;
     std::uint64_t faultBytes = 0;
     std::string faultText;
@@ -98,6 +100,7 @@ std::mutex listenersMutex; // held while an event is written to the listeners
 std::uint32_t nextDeviceId = 1;
 std::filesystem::path root;
 std::atomic<int> connectionsOpen{0};
+std::atomic<bool> hugeLists{false};
 
 // --- plumbing ------------------------------------------------------------------------------
 
@@ -299,7 +302,8 @@ plist_t pairRecordFor(const std::string& hostId)
 {
     plist_t record = plist_new_dict();
     const char certificate[] = "fake certificate";
-    plist_dict_set_item(record, "DeviceCertificate", plist_new_data(certificate, sizeof certificate));
+    plist_dict_set_item(record, "DeviceCertificate",
+                        plist_new_data(certificate, sizeof certificate));
     plist_dict_set_item(record, "HostCertificate", plist_new_data(certificate, sizeof certificate));
     plist_dict_set_item(record, "RootCertificate", plist_new_data(certificate, sizeof certificate));
     plist_dict_set_item(record, "HostPrivateKey", plist_new_data(certificate, sizeof certificate));
@@ -341,10 +345,9 @@ void serveLockdown(int fd, const std::shared_ptr<Phone>& phone)
             const std::string domain = stringOf(request, "Domain");
             const std::string key = stringOf(request, "Key");
             // Outside a session a phone tells only who it is.
-            static const std::set<std::string> open = {"DeviceClass", "ProductType",
-                                                       "ProductVersion", "BuildVersion",
-                                                       "UniqueDeviceID", "DevicePublicKey",
-                                                       "WiFiAddress"};
+            static const std::set<std::string> open = {
+                "DeviceClass",    "ProductType",     "ProductVersion", "BuildVersion",
+                "UniqueDeviceID", "DevicePublicKey", "WiFiAddress"};
             plist_t value = (session || (domain.empty() && open.count(key)))
                                 ? valueOf(*phone, domain, key)
                                 : nullptr;
@@ -370,7 +373,8 @@ void serveLockdown(int fd, const std::shared_ptr<Phone>& phone)
         } else if (kind == "Pair" || kind == "ValidatePair") {
             const std::string host = stringOf(plist_dict_get_item(request, "PairRecord"), "HostID");
             if (phone->trust == "pending") {
-                plist_dict_set_item(reply, "Error", plist_new_string("PairingDialogResponsePending"));
+                plist_dict_set_item(reply, "Error",
+                                    plist_new_string("PairingDialogResponsePending"));
             } else if (phone->trust == "locked") {
                 plist_dict_set_item(reply, "Error", plist_new_string("PasswordProtected"));
             } else if (phone->trust == "denied") {
@@ -382,9 +386,9 @@ void serveLockdown(int fd, const std::shared_ptr<Phone>& phone)
             }
         } else if (kind == "StartService") {
             const std::string service = stringOf(request, "Service");
-            static const std::set<std::string> known = {"com.apple.afc",
-                                                        "com.apple.mobile.house_arrest",
-                                                        "com.apple.mobile.installation_proxy"};
+            static const std::set<std::string> known = {
+                "com.apple.afc", "com.apple.mobile.house_arrest",
+                "com.apple.mobile.installation_proxy", "com.apple.mobile.diagnostics_relay"};
             if (!session) {
                 plist_dict_set_item(reply, "Error", plist_new_string("NoRunningSession"));
             } else if (!known.count(service)) {
@@ -523,8 +527,7 @@ void serveAfc(int fd, const std::shared_ptr<Phone>& phone, const std::string& ar
         switch (header.operation) {
         case AfcGetFileInfo: {
             struct stat status;
-            if (!phonePath(*phone, area, pathAt(0), path) ||
-                ::lstat(path.c_str(), &status) != 0) {
+            if (!phonePath(*phone, area, pathAt(0), path) || ::lstat(path.c_str(), &status) != 0) {
                 ok = sendAfcStatus(fd, header.packetNumber, 8);
                 break;
             }
@@ -625,9 +628,9 @@ void serveAfc(int fd, const std::shared_ptr<Phone>& phone, const std::string& ar
             std::memcpy(&handle, data.data(), 8);
             const auto found = files.find(handle);
             const std::string bytes = data.substr(8);
-            const bool written = found != files.end() &&
-                                 ::write(found->second, bytes.data(), bytes.size()) ==
-                                     ssize_t(bytes.size());
+            const bool written =
+                found != files.end() &&
+                ::write(found->second, bytes.data(), bytes.size()) == ssize_t(bytes.size());
             ok = sendAfcStatus(fd, header.packetNumber, written ? 0 : 5);
             break;
         }
@@ -653,8 +656,8 @@ void serveAfc(int fd, const std::shared_ptr<Phone>& phone, const std::string& ar
             break;
         }
         case AfcRemovePath: {
-            const bool removed = phonePath(*phone, area, pathAt(0), path) &&
-                                 ::unlink(path.c_str()) == 0;
+            const bool removed =
+                phonePath(*phone, area, pathAt(0), path) && ::unlink(path.c_str()) == 0;
             ok = sendAfcStatus(fd, header.packetNumber, removed ? 0 : 8);
             break;
         }
@@ -724,9 +727,9 @@ void serveInstallationProxy(int fd, const std::shared_ptr<Phone>& phone)
     if (command != "Install" || !phonePath(*phone, "PublicStaging", package, path) ||
         !std::filesystem::is_regular_file(path, error) || fault == "install-error") {
         plist_t reply = plist_new_dict();
-        plist_dict_set_item(reply, "Error", plist_new_string(fault == "install-error"
-                                                                 ? faultText.c_str()
-                                                                 : "PackageInspectionFailed"));
+        plist_dict_set_item(reply, "Error",
+                            plist_new_string(fault == "install-error" ? faultText.c_str()
+                                                                      : "PackageInspectionFailed"));
         plist_dict_set_item(reply, "ErrorDescription", plist_new_string("refused by the fake"));
         send(reply);
         return;
@@ -758,6 +761,37 @@ void serveInstallationProxy(int fd, const std::shared_ptr<Phone>& phone)
     send(reply);
 }
 
+// diagnostics_relay: the battery's IORegistry entry (the phone's "AppleSmartBattery" values).
+void serveDiagnostics(int fd, const std::shared_ptr<Phone>& phone)
+{
+    for (;;) {
+        plist_t request = receiveFramed(fd);
+        if (!request) {
+            return;
+        }
+        const std::string kind = stringOf(request, "Request");
+        plist_free(request);
+        plist_t reply = plist_new_dict();
+        plist_dict_set_item(reply, "Status", plist_new_string("Success"));
+        if (kind == "IORegistry") {
+            plist_t registry = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(stateMutex);
+                const plist_t battery = plist_dict_get_item(phone->values, "AppleSmartBattery");
+                registry = battery ? plist_copy(battery) : plist_new_dict();
+            }
+            plist_t diagnostics = plist_new_dict();
+            plist_dict_set_item(diagnostics, "IORegistry", registry);
+            plist_dict_set_item(reply, "Diagnostics", diagnostics);
+        }
+        const bool sent = sendFramed(fd, reply);
+        plist_free(reply);
+        if (!sent || kind == "Goodbye") {
+            return;
+        }
+    }
+}
+
 // --- usbmuxd ------------------------------------------------------------------------------
 
 void track(const std::shared_ptr<Phone>& phone, int fd, bool open)
@@ -785,7 +819,14 @@ void serveClient(int fd)
         }
         plist_t request = parse(data);
         const std::string type = stringOf(request, "MessageType");
-        if (type == "ListDevices") {
+        if (type == "ListDevices" && hugeLists) {
+            MuxHeader huge{0xFFFFFFF0u, 1, 8, header.tag};
+            writeAll(fd, &huge, sizeof huge);
+            const std::string some(4096, '<');
+            writeAll(fd, some.data(), some.size());
+            plist_free(request);
+            break;
+        } else if (type == "ListDevices") {
             plist_t list = plist_new_array();
             {
                 std::lock_guard<std::mutex> lock(stateMutex);
@@ -880,6 +921,8 @@ void serveClient(int fd)
                 serveLockdown(fd, phone);
             } else if (service == "com.apple.mobile.house_arrest") {
                 serveHouseArrest(fd, phone);
+            } else if (service == "com.apple.mobile.diagnostics_relay") {
+                serveDiagnostics(fd, phone);
             } else if (service == "com.apple.afc") {
                 serveAfc(fd, phone, "PublicStaging");
             } else {
@@ -953,13 +996,17 @@ std::shared_ptr<Phone> newPhone(const std::string& udid)
     setValue(*phone, "", "UniqueDeviceID", plist_new_string(udid.c_str()));
     setValue(*phone, "", "ModelNumber", plist_new_string("MWLT2"));
     setValue(*phone, "", "RegionInfo", plist_new_string("ZD/A"));
-    setValue(*phone, "", "DevicePublicKey", plist_new_data(DevicePublicKey, sizeof DevicePublicKey - 1));
+    setValue(*phone, "", "DevicePublicKey",
+             plist_new_data(DevicePublicKey, sizeof DevicePublicKey - 1));
     setValue(*phone, "com.apple.mobile.battery", "BatteryCurrentCapacity", plist_new_uint(85));
     setValue(*phone, "com.apple.mobile.battery", "BatteryIsCharging", plist_new_bool(1));
     setValue(*phone, "com.apple.mobile.battery", "ExternalConnected", plist_new_bool(1));
     setValue(*phone, "com.apple.mobile.battery", "FullyCharged", plist_new_bool(0));
     setValue(*phone, "com.apple.disk_usage", "TotalDiskCapacity", plist_new_uint(64000000000ull));
     setValue(*phone, "com.apple.disk_usage", "AmountDataAvailable", plist_new_uint(48200000000ull));
+    setValue(*phone, "AppleSmartBattery", "CycleCount", plist_new_uint(312));
+    setValue(*phone, "AppleSmartBattery", "DesignCapacity", plist_new_uint(3110));
+    setValue(*phone, "AppleSmartBattery", "NominalChargeCapacity", plist_new_uint(2768));
     setValue(*phone, "com.apple.international", "Language", plist_new_string("en"));
     setValue(*phone, "com.apple.international", "Locale", plist_new_string("en_GB"));
     return phone;
@@ -1067,6 +1114,10 @@ std::string command(const std::string& line)
     }
     std::string udid;
     words >> udid;
+    if (verb == "huge-lists") {
+        hugeLists = udid == "on";
+        return "ok";
+    }
     if (verb == "unplug") {
         unplug(udid);
         return "ok";
@@ -1123,9 +1174,8 @@ std::string command(const std::string& line)
     }
     if (verb == "wait-connections") {
         const auto held = found->second;
-        const bool closed = stateChanged.wait_for(lock, std::chrono::seconds(10), [&held] {
-            return held->connections.empty();
-        });
+        const bool closed = stateChanged.wait_for(lock, std::chrono::seconds(10),
+                                                  [&held] { return held->connections.empty(); });
         return closed ? "ok" : "error connections still open";
     }
     return "error unknown command " + verb;

@@ -196,8 +196,7 @@ bool CPhoneRig::unplug(const QString& serial)
     return fake(QStringLiteral("unplug ") + serial);
 }
 
-bool CPhoneRig::writeFile(const QString& serial, const QString& devicePath,
-                          const QByteArray& data)
+bool CPhoneRig::writeFile(const QString& serial, const QString& devicePath, const QByteArray& data)
 {
     if (m_kind == Simulated)
         return m_phones.writeFile(serial, devicePath, data);
