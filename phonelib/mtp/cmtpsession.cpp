@@ -3,6 +3,9 @@
 #include "platform/native/nativetext.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -60,10 +63,24 @@ std::mutex& CMtpSession::mutex()
     return lock;
 }
 
+void CMtpSession::initialise()
+{
+    // libmtp builds tables at LIBMTP_Init and has no call that frees them. So it stays loaded
+    // once it is (when the phone library is unloaded and loaded again it finds them), and it
+    // is initialised once per process: before LIBMTP_Init it knows no file type.
+    if (void* library = dlopen("libmtp.so.9", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+        dlclose(library);
+    }
+    const char* folder = LIBMTP_Get_Filetype_Description(LIBMTP_FILETYPE_FOLDER);
+    if (!folder || std::strcmp(folder, "Unknown filetype") == 0) {
+        LIBMTP_Init();
+    }
+}
+
 bool CMtpSession::detect(std::vector<LIBMTP_raw_device_t>& devices, std::string& error)
 {
     static std::once_flag initialised;
-    std::call_once(initialised, [] { LIBMTP_Init(); });
+    std::call_once(initialised, [] { initialise(); });
     devices.clear();
     LIBMTP_raw_device_t* raw = nullptr;
     int count = 0;

@@ -74,6 +74,7 @@ public:
     std::string takeErrors();
 
 private:
+    static void initialise();
     std::vector<std::pair<std::uint32_t, std::string>> storageIds();
     /** The entry \a name below \a parent on \a storage; false when there is none. */
     bool child(std::uint32_t storage, std::uint32_t parent, const std::string& name, bool folder,

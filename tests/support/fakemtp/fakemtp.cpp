@@ -156,7 +156,20 @@ LIBMTP_file_t* newEntry(std::uint32_t id, std::uint32_t parent, const std::strin
 
 extern "C" {
 
-void LIBMTP_Init(void) {}
+static bool initialised = false;
+
+void LIBMTP_Init(void)
+{
+    initialised = true;
+}
+
+// As libmtp: no file type is known before LIBMTP_Init.
+char const* LIBMTP_Get_Filetype_Description(LIBMTP_filetype_t type)
+{
+    if (!initialised)
+        return "Unknown filetype";
+    return type == LIBMTP_FILETYPE_FOLDER ? "Folder" : "Undefined filetype";
+}
 
 void LIBMTP_Set_Debug(int) {}
 
