@@ -38,7 +38,7 @@ install() {
 # adb and MTP backends).
 threaded_tests=(tst_logprocessor tst_syncoraconnector tst_syncoraclient tst_deviceicons
     tst_sisinstaller tst_middlewarebinding tst_middlewarenative tst_substitute tst_faults
-    tst_adbclient tst_adbbackend tst_mtpbackend)
+    tst_adbclient tst_adbbackend tst_mtpbackend tst_mtphotplug)
 
 case "$stage" in
 address)
