@@ -10,7 +10,7 @@
  *  writes that give up after a silence limit and when the caller cancels.
  *
  *  Threads: used by one thread at a time. Another thread stops a wait in progress through the
- *  cancel flag (looked at every few milliseconds) or the wake descriptor (an eventfd it makes
+ *  cancel flag (looked at every few milliseconds) or the wake descriptor (a pipe it makes
  *  readable), never by touching the socket itself. */
 class CAdbSocket
 {
