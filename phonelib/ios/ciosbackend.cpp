@@ -183,8 +183,14 @@ std::uint32_t CIosBackend::deviceIdFor(const std::string& udid, std::uint32_t mu
 
 bool CIosBackend::query(const std::string& udid, Phone& phone)
 {
+    const std::uint64_t removedBefore = removals(udid);
     CIosSession session(udid);
     if (!session.hasDevice()) {
+        return false;
+    }
+    // A phone unplugged while it was asked fails the handshake too: it is gone, not a phone
+    // that does not answer.
+    if (!session.isTrusted() && (removals(udid) != removedBefore || !stillListed(udid))) {
         return false;
     }
     phone.udid = udid;
