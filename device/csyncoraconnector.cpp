@@ -314,13 +314,31 @@ bool CSyncoraConnector::findTarget(const QString& path, QChar separator, bool ho
 
 QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool holdLock)
 {
+    QByteArray result;
+    const bool read = readFile(
+        devicePath, holdLock,
+        [&result](qint64 size) {
+            result.reserve(qsizetype(size));
+            return true;
+        },
+        [&result](QByteArrayView piece) {
+            result.append(piece);
+            return true;
+        });
     if (ok)
-        *ok = false;
+        *ok = read;
+    return read ? result : QByteArray();
+}
+
+bool CSyncoraConnector::readFile(const QString& devicePath, bool holdLock,
+                                 const std::function<bool(qint64 size)>& start,
+                                 const std::function<bool(QByteArrayView piece)>& piece)
+{
     Target target;
     if (!findTarget(devicePath, QLatin1Char('\\'), holdLock, target))
-        return QByteArray();
+        return false;
 
-    QByteArray result;
+    bool ok = false;
     {
         const CWideString serial(target.serialNumber);
         CFileSystemHandle fileSystem(serial.data(), target.deviceId, this);
@@ -336,17 +354,22 @@ QByteArray CSyncoraConnector::readFile(const QString& devicePath, bool* ok, bool
                 if (!file.isRead()) {
                     qDebug().noquote() << "Error: Could not copy file";
                 } else {
-                    result = QByteArray(reinterpret_cast<const char*>(file.data()),
-                                        qsizetype(file.size()));
-                    if (ok)
-                        *ok = true;
+                    // The middleware's own buffer is handed on piece by piece: the program
+                    // never holds a second copy of the file.
+                    const auto* data = reinterpret_cast<const char*>(file.data());
+                    const std::size_t size = file.size();
+                    ok = !start || start(qint64(size));
+                    for (std::size_t at = 0; ok && at < size; at += std::size_t(FilePieceSize)) {
+                        const std::size_t length = qMin(std::size_t(FilePieceSize), size - at);
+                        ok = !piece || piece(QByteArrayView(data + at, qsizetype(length)));
+                    }
                 }
             }
         }
     }
     if (holdLock)
         m_lock.unlock();
-    return result;
+    return ok;
 }
 
 void CSyncoraConnector::installPackage(const QString& pcPath, bool* ok, bool holdLock,

@@ -4,6 +4,7 @@
 #include "device/middlewareinterfaces.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class CFileSystemHandle;
 class CSyncoraDevice;
@@ -69,6 +71,15 @@ public:
      *  With \a holdLock the read lock is kept for the whole transfer, so the device list cannot
      *  change under it. Never waits for the lock: when a list update is in progress it fails. */
     QByteArray readFile(const QString& devicePath, bool* ok, bool holdLock);
+    /** As readFile, without a copy of the file: once the middleware has the file, \a start
+     *  gets its size and \a piece its bytes in order, in pieces of at most FilePieceSize (each
+     *  view valid only during its call). Either may answer false to stop. True only when the
+     *  file was read and both took all of it; \a start is not called when it was not read. */
+    bool readFile(const QString& devicePath, bool holdLock,
+                  const std::function<bool(qint64 size)>& start,
+                  const std::function<bool(QByteArrayView piece)>& piece);
+    /** The largest piece the piece-wise readFile hands over. */
+    static constexpr qsizetype FilePieceSize = 64 * 1024;
     /** Installs the package file \a pcPath (a native path on the PC) on the selected phone;
      *  \a ok as for readFile. When \a cancelled (may be null) is set before the transfer
      *  begins, it does not begin; cancelInstallation() stops one that runs. */

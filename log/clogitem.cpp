@@ -1,6 +1,8 @@
 #include "log/clogitem.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -8,12 +10,6 @@ namespace {
 constexpr qsizetype IndexThreshold = 16;
 // Shorter values are not worth the conversion.
 constexpr qsizetype Latin1Threshold = 32;
-
-bool fitsLatin1(const QString& text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
-}
-
 } // namespace
 
 CLogItem::CLogItem() = default;
@@ -54,7 +50,22 @@ QList<CLogItem*> CLogItem::children() const
 
 QString CLogItem::value() const
 {
-    return m_latin1Value.isNull() ? m_value : QString::fromLatin1(m_latin1Value);
+    if (m_valueSize == 0)
+        return m_nullValue ? QString() : QString(QLatin1String(""));
+    return m_latin1 ? QString(latin1Value()) : utf16Value().toString();
+}
+
+QString CLogItem::firstValueLine(qsizetype maxLength, bool* cut) const
+{
+    const qsizetype size = qsizetype(m_valueSize);
+    qsizetype end = m_latin1 ? latin1Value().indexOf(QLatin1Char('\n'))
+                             : utf16Value().indexOf(QLatin1Char('\n'));
+    if (end < 0)
+        end = size;
+    const qsizetype length = qMin(end, qMax<qsizetype>(maxLength, 0));
+    if (cut)
+        *cut = length < size;
+    return m_latin1 ? QString(latin1Value().left(length)) : utf16Value().left(length).toString();
 }
 
 void CLogItem::setValue(const QString& value)
@@ -66,19 +77,38 @@ void CLogItem::setValue(const QString& value)
 void CLogItem::clearValue()
 {
     m_hasValue = false;
-    m_value.clear();
-    m_latin1Value.clear();
+    m_valueData.reset();
+    m_valueSize = 0;
+    m_latin1 = false;
+    m_nullValue = true;
 }
 
 void CLogItem::storeValue(const QString& value)
 {
-    if (value.size() >= Latin1Threshold && fitsLatin1(value)) {
-        m_latin1Value = value.toLatin1();
-        m_value.clear();
-    } else {
-        m_value = value;
-        m_latin1Value.clear();
+    // Values come from logs of at most a few dozen megabytes; a larger one keeps its start.
+    const qsizetype size = qMin<qsizetype>(value.size(), std::numeric_limits<quint32>::max());
+    m_valueSize = quint32(size);
+    m_nullValue = value.isNull();
+    m_latin1 = false;
+    if (size == 0) {
+        m_valueData.reset();
+        return;
     }
+    const auto* characters = reinterpret_cast<const char16_t*>(value.utf16());
+    if (size >= Latin1Threshold) {
+        // Narrowed as it is checked: one pass for the usual value.
+        std::unique_ptr<char[]> bytes(new char[size_t(size)]);
+        qsizetype i = 0;
+        for (; i < size && characters[i] < 0x100; ++i)
+            bytes[i] = char(characters[i]);
+        if (i == size) {
+            m_valueData = std::move(bytes);
+            m_latin1 = true;
+            return;
+        }
+    }
+    m_valueData.reset(new char[size_t(size) * sizeof(char16_t)]);
+    std::memcpy(m_valueData.get(), characters, size_t(size) * sizeof(char16_t));
 }
 
 void CLogItem::appendChild(CLogItem* child)

@@ -26,7 +26,7 @@ packages=(
     adb libmtp-dev
     fonts-liberation
     xvfb xauth xdotool
-    dbus-daemon
+    dbus-daemon dbus-bin at-spi2-core
     poppler-utils
     desktop-file-utils appstream dpkg-dev lintian
 )

@@ -279,6 +279,10 @@
         <source>Hide personal details in reports</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Printing...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CDiagnovaSisInstaller</name>
@@ -400,6 +404,25 @@
     </message>
     <message>
         <source>Copy whole log as text</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CLogItemViewTable</name>
+    <message>
+        <source>Section</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press Enter to view the whole value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Value</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

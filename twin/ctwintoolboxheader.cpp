@@ -1,5 +1,7 @@
 #include "twin/ctwintoolboxheader.h"
 
+#include "twin/elidetext.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -12,8 +14,11 @@ CTwinToolBoxHeader::CTwinToolBoxHeader(int index, const QString& title, QWidget*
     , m_index(index)
     , m_title(title)
     , m_page(page)
-    , m_scrollArea(new QScrollArea)
 {
+    if (!page)
+        return;
+    m_scrollArea = new QScrollArea;
+    m_ownsArea = true;
     m_scrollArea->setFrameStyle(0);
     m_scrollArea->setWidget(page);
     m_scrollArea->setWidgetResizable(true);
@@ -23,14 +28,30 @@ CTwinToolBoxHeader::CTwinToolBoxHeader(int index, const QString& title, QWidget*
 CTwinToolBoxHeader::~CTwinToolBoxHeader()
 {
     // Once laid out, the scroll area belongs to the tool box; before that, to nobody.
-    if (m_scrollArea && !m_scrollArea->parent())
+    if (m_ownsArea && m_scrollArea && !m_scrollArea->parent())
         delete m_scrollArea;
+}
+
+void CTwinToolBoxHeader::bind(int index, const QString& title, QWidget* page, QScrollArea* area,
+                              bool active)
+{
+    if (m_ownsArea && m_scrollArea && !m_scrollArea->parent())
+        delete m_scrollArea;
+    m_ownsArea = false;
+    m_scrollArea = area;
+    m_page = page;
+    m_index = index;
+    if (m_title != title || m_active != active) {
+        m_title = title;
+        m_active = active;
+        update();
+    }
 }
 
 void CTwinToolBoxHeader::setActive(bool bActive)
 {
     m_active = bActive;
-    if (m_scrollArea)
+    if (m_ownsArea && m_scrollArea)
         m_scrollArea->setVisible(bActive);
     update();
 }
@@ -57,5 +78,8 @@ void CTwinToolBoxHeader::paintEvent(QPaintEvent*)
     style()->drawControl(QStyle::CE_ToolBoxTab, &tab, &painter, this);
 
     painter.setPen(Qt::black);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    // A title wider than the header ends in "..." rather than being cut off mid-letter.
+    const QString shown =
+        elideText(TextPair(m_title, QStringLiteral("...")), fontMetrics(), titleRect.width());
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }

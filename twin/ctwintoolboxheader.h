@@ -5,7 +5,9 @@
 #include <QWidget>
 
 /** The header of one page of a CTwinToolBox: a painted tab that opens or closes its page.
- *  It keeps the page in a scroll area that the tool box lays out below the header. */
+ *  Made on its own, it keeps its page in a scroll area of its own and shows the area while it
+ *  is active. Inside a tool box it shows whichever page the tool box binds it to; the tool box
+ *  keeps the pages and their areas, and makes headers only for the pages in sight. */
 class CTwinToolBoxHeader : public QWidget
 {
     Q_OBJECT
@@ -19,8 +21,12 @@ public:
     void setIndex(int index) { m_index = index; }
     QString title() const { return m_title; }
     QWidget* page() const { return m_page; }
-    /** The scroll area that holds the page; it owns the page. */
+    /** The scroll area that holds the page (null for a page without one); it owns the page. */
     QScrollArea* scrollArea() const { return m_scrollArea; }
+
+    /** Shows page \a index of a tool box, titled \a title, held by \a area (not owned; the
+     *  tool box shows and hides it). */
+    void bind(int index, const QString& title, QWidget* page, QScrollArea* area, bool active);
 
 public Q_SLOTS:
     /** Opens (shows the page) or closes the header's page. */
@@ -40,4 +46,6 @@ private:
     QString m_title;
     QWidget* m_page;
     QPointer<QScrollArea> m_scrollArea;
+    // A header made on its own owns its area until someone lays it out, and shows it itself.
+    bool m_ownsArea = false;
 };

@@ -9,7 +9,7 @@ qsizetype budgetFor(QByteArrayView document)
     return qMax(MinimumBudget, document.size());
 }
 
-bool fits(const QXmlStreamReader& reader, QByteArrayView document)
+qsizetype longestExpansion(const QXmlStreamReader& reader)
 {
     qsizetype longestExpansion = 0;
     const QXmlStreamEntityDeclarations declarations = reader.entityDeclarations();
@@ -22,10 +22,19 @@ bool fits(const QXmlStreamReader& reader, QByteArrayView document)
                                  : value.size();
         longestExpansion = qMax(longestExpansion, expansion);
     }
-    if (longestExpansion == 0)
+    return longestExpansion;
+}
+
+bool referencesFit(qsizetype references, qsizetype longestExpansion, qsizetype documentSize)
+{
+    if (longestExpansion <= 0)
         return true;
-    const qsizetype references = document.count('&');
-    return references <= budgetFor(document) / longestExpansion;
+    return references <= qMax(MinimumBudget, documentSize) / longestExpansion;
+}
+
+bool fits(const QXmlStreamReader& reader, QByteArrayView document)
+{
+    return referencesFit(document.count('&'), longestExpansion(reader), document.size());
 }
 
 } // namespace XmlEntityBudget

@@ -18,6 +18,14 @@ constexpr qsizetype MinimumBudget = 4 * 1024 * 1024;
 /** The characters entities may add to \a document: qMax(MinimumBudget, its size). */
 qsizetype budgetFor(QByteArrayView document);
 
+/** On the reader's DTD token: the most characters one reference to an entity the DTD declares
+ *  can expand to, 0 when it declares none. */
+qsizetype longestExpansion(const QXmlStreamReader& reader);
+
+/** Whether \a references references, each expanding to \a longestExpansion characters, stay
+ *  within the budget of a document of \a documentSize bytes. */
+bool referencesFit(qsizetype references, qsizetype longestExpansion, qsizetype documentSize);
+
 /** On the reader's DTD token for \a document: whether the entities the DTD declares, each
  *  reference expanded as far as it can go, add no more than budgetFor(document) characters.
  *  Every "&" byte of the document counts as a reference (in UTF-16 a few more bytes may look

@@ -2,6 +2,7 @@
 
 #include "app/base/appfonts.h"
 #include "app/base/appidentity.h"
+#include "app/base/filesafety.h"
 #include "app/base/textfitting.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
@@ -10,7 +11,10 @@
 #include "log/privacy/cpersonaldetailsmasker.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QPdfWriter>
+#include <QStringTokenizer>
 
 #include <algorithm>
 
@@ -24,6 +28,10 @@ constexpr int LogNameGap = 35;
 constexpr int BodyInset = 25;
 constexpr int IndentPerDepth = 15;
 constexpr double ValueColumn = 0.33;
+// The progress handler hears from a job this often, and at every step of this many in the
+// whole work.
+constexpr qint64 ProgressIntervalMs = 50;
+constexpr qint64 ProgressSteps = 200;
 
 QFont makeFont(const QString& family, int pointSize, int weight, bool italic = false)
 {
@@ -83,8 +91,112 @@ QFont CLogPrinter::documentFont()
 
 bool CLogPrinter::print()
 {
-    if (!m_painter.begin(this) || !m_painter.isActive())
-        return false;
+    return print(ProgressHandler()) == Result::Printed;
+}
+
+CLogPrinter::Result CLogPrinter::print(const ProgressHandler& progress)
+{
+    m_progress = &progress;
+    m_done = 0;
+    m_lastReport = 0;
+    m_nextReport = 0;
+    m_cancelled = false;
+    m_clock.start();
+    m_total = countWork();
+
+    // A job into a file goes into a new file beside it, which takes the name only once it is
+    // complete: a cancelled or failed job leaves whatever stood there before.
+    std::unique_ptr<FileSafety::CReplacingFile> file;
+    std::unique_ptr<QPdfWriter> writer;
+    if (outputFormat() == QPrinter::PdfFormat && !outputFileName().isEmpty()) {
+        file = std::make_unique<FileSafety::CReplacingFile>(outputFileName());
+        if (file->open()) {
+            writer = std::make_unique<QPdfWriter>(file->device());
+            writer->setResolution(resolution());
+            writer->setPageLayout(pageLayout());
+            writer->setCreator(creator());
+            writer->setTitle(docName());
+            writer->setPdfVersion(pdfVersion());
+            m_pages = writer.get();
+        } else {
+            // The printer tries the name itself and tells why it cannot.
+            file.reset();
+        }
+    }
+    const auto finished = [&](Result result) {
+        m_pages = nullptr;
+        m_progress = nullptr;
+        m_masker.reset();
+        return result;
+    };
+    if (!m_painter.begin(device()) || !m_painter.isActive())
+        return finished(Result::Failed);
+
+    advance(0);
+    const bool complete = printSources();
+    if (!complete) {
+        // A printer that can take the job back does; the new file is dropped.
+        if (!writer)
+            QPrinter::abort();
+        m_painter.end();
+        return finished(Result::Cancelled);
+    }
+    m_painter.end();
+    writer.reset();
+    if (file && !file->commit())
+        return finished(Result::Failed);
+    if (progress)
+        progress(m_total, m_total);
+    return finished(Result::Printed);
+}
+
+QPaintDevice* CLogPrinter::device() const
+{
+    return m_pages ? static_cast<QPaintDevice*>(m_pages)
+                   : static_cast<QPaintDevice*>(const_cast<CLogPrinter*>(this));
+}
+
+qint64 CLogPrinter::countWork() const
+{
+    qint64 work = 0;
+    for (CLogSource* source : std::as_const(m_sources)) {
+        const CLogContent* content = source->content();
+        if (!content->isValid()) {
+            ++work;
+        } else if (content->isDocument()) {
+            if (content->document())
+                work += content->document()->count(QLatin1Char('\n')) + 1;
+        } else if (const CLogItem* root = content->rootItem()) {
+            QList<const CLogItem*> pending{root};
+            while (!pending.isEmpty()) {
+                const CLogItem* node = pending.takeLast();
+                ++work;
+                for (qsizetype i = 0; i < node->childCount(); ++i)
+                    pending.append(node->childAt(i));
+            }
+        }
+    }
+    return work;
+}
+
+bool CLogPrinter::advance(qint64 units)
+{
+    m_done += units;
+    if (m_cancelled || !m_progress || !*m_progress)
+        return !m_cancelled;
+    const qint64 now = m_clock.elapsed();
+    // A bar moves by steps of half a percent, and at least every few moments.
+    if (units == 0 || m_done >= m_nextReport || now - m_lastReport >= ProgressIntervalMs) {
+        m_lastReport = now;
+        m_nextReport = m_done + qMax<qint64>(1, m_total / ProgressSteps);
+        if (!(*m_progress)(qMin(m_done, m_total), m_total))
+            m_cancelled = true;
+    }
+    return !m_cancelled;
+}
+
+bool CLogPrinter::printSources()
+{
     m_pageNumber = 1;
     // One masker for the whole job, so that one phone reads the same on every page.
     if (m_hidePersonalDetails) {
@@ -105,18 +217,28 @@ bool CLogPrinter::print()
             m_painter.setFont(errorFont());
             printError(printedText(content->statusTitle()),
                        printedText(content->statusDescription()));
+            if (!advance())
+                return false;
         } else if (content->isDocument()) {
             m_painter.setFont(documentFont());
-            if (content->document())
-                printText(printedText(*content->document()), 0);
+            if (content->document()) {
+                const QString text = printedText(*content->document());
+                // Line by line, without a list of all the lines of a long document.
+                for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
+                    printLine(line.toString(), 0);
+                    if (!advance())
+                        return false;
+                }
+            }
         } else {
             m_painter.setFont(itemFont());
-            if (content->rootItem())
+            if (content->rootItem()) {
                 printItem(content->rootItem(), 0, true);
+                if (m_cancelled)
+                    return false;
+            }
         }
     }
-    m_painter.end();
-    m_masker.reset();
     return true;
 }
 
@@ -127,8 +249,12 @@ QString CLogPrinter::printedText(const QString& text)
 
 void CLogPrinter::printPageFrame(bool newPage)
 {
-    if (newPage)
-        QPrinter::newPage();
+    if (newPage) {
+        if (m_pages)
+            m_pages->newPage();
+        else
+            QPrinter::newPage();
+    }
     // The painter's origin is the printable area's corner, so the page is taken from there;
     // with the margins added once more the frame would run off the printable area.
     const QRect page(QPoint(0, 0), pageLayout().paintRectPixels(resolution()).size());
@@ -141,9 +267,9 @@ void CLogPrinter::printPageFrame(bool newPage)
     const QFont appFont = applicationNameFont();
     const QFont nameFont = logNameFont();
     const QFont numberFont = pageNumberFont();
-    const QFontMetrics appMetrics(appFont, this);
-    const QFontMetrics nameMetrics(nameFont, this);
-    const QFontMetrics numberMetrics(numberFont, this);
+    const QFontMetrics appMetrics(appFont, device());
+    const QFontMetrics nameMetrics(nameFont, device());
+    const QFontMetrics numberMetrics(numberFont, device());
     const QString pageText = QCoreApplication::translate("QObject", "Page") + QLatin1Char(' ') +
                              QString::number(m_pageNumber);
     const int appWidth = appMetrics.horizontalAdvance(APPLICATION_NAME);
@@ -194,7 +320,7 @@ void CLogPrinter::printLine(const QString& text, int indent)
     QString rest = text;
     // A loop rather than the call on the rest, so that a long text cannot deepen the stack.
     for (;;) {
-        const QFontMetrics metrics(m_painter.font(), this);
+        const QFontMetrics metrics(m_painter.font(), device());
         const int lineHeight = metrics.height();
         if (m_body.bottom() - m_body.top() - m_lineOffset + 1 < lineHeight)
             printPageFrame(true);
@@ -249,6 +375,8 @@ void CLogPrinter::printItem(CLogItem* root, int rootDepth, bool isTop)
     QList<Pending> stack{{root, rootDepth, isTop}};
     while (!stack.isEmpty()) {
         const Pending current = stack.takeLast();
+        if (!advance())
+            return;
         int childDepth = current.depth;
         if (!current.isTop) {
             const int nameIndent = IndentPerDepth * current.depth;

@@ -1,6 +1,7 @@
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/csyncoradeviceevent.h"
+#include "device/creadlockguard.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/device/connectorchecks.h"
 #include "tests/support/phones/cphonerig.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
 
     void readFileSplitsAtLastBackslash();
     void readFileFailures();
+    void readFileInPieces_data();
+    void readFileInPieces();
     void readFileWithoutSelection();
     void readFileReleasesTheLock_data();
     void readFileReleasesTheLock();
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void installPackage();
     void installPackageFailure();
     void readers();
+    void readLockGuard();
 
 private:
     /** Plugs the phones, waits for the middleware to list them and makes the connector. */
@@ -387,6 +391,80 @@ void TestSyncoraConnector::readFileFailures()
     QVERIFY(!ok);
 }
 
+void TestSyncoraConnector::readFileInPieces_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    // The piece at which the receiver says no; -1: never, -2: already at the size.
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("pieces");
+    const qsizetype piece = CSyncoraConnector::FilePieceSize;
+    QTest::newRow("empty") << qsizetype(0) << -1 << true << 0;
+    QTest::newRow("one short piece") << qsizetype(10) << -1 << true << 1;
+    QTest::newRow("exactly one piece") << piece << -1 << true << 1;
+    QTest::newRow("two and a bit") << 2 * piece + 7 << -1 << true << 3;
+    QTest::newRow("stopped at the second piece") << 5 * piece << 1 << false << 2;
+    QTest::newRow("stopped at the size") << 5 * piece << -2 << false << 0;
+}
+
+void TestSyncoraConnector::readFileInPieces()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(int, stopAt);
+    QFETCH(bool, ok);
+    QFETCH(int, pieces);
+    start({{"A1", {"usb, 1001"}}});
+    m_connector->refresh();
+    deliver();
+    QByteArray data(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char('a' + i % 23);
+    QVERIFY(m_phones->writeFile("A1", LogPath, data));
+
+    qint64 told = -1;
+    QByteArray received;
+    qsizetype largest = 0;
+    int seen = 0;
+    const bool read = m_connector->readFile(
+        LogPath, true,
+        [&](qint64 fileSize) {
+            told = fileSize;
+            return stopAt != -2;
+        },
+        [&](QByteArrayView piece) {
+            largest = qMax(largest, piece.size());
+            received.append(piece);
+            return seen++ != stopAt;
+        });
+    QVERIFY(largest <= CSyncoraConnector::FilePieceSize);
+    QCOMPARE(read, ok);
+    QCOMPARE(told, qint64(size));
+    QCOMPARE(seen, pieces);
+    if (ok)
+        QCOMPARE(received, data);
+    // A receiver that says no ends the read at once, and the lock goes back all the same.
+    QReadWriteLock* lock = nullptr;
+    m_connector->currentSelection(&lock);
+    lock->unlock();
+    bool writable = false;
+    std::unique_ptr<QThread> probe(QThread::create([&] {
+        writable = lock->tryLockForWrite();
+        if (writable)
+            lock->unlock();
+    }));
+    probe->start();
+    probe->wait();
+    QVERIFY(writable);
+
+    // A file that cannot be read never starts the receiver.
+    bool started = false;
+    QTest::ignoreMessage(QtDebugMsg, "Error: Could not copy file");
+    QVERIFY(!m_connector->readFile(
+        "C:\\missing.txt", false, [&](qint64) { return started = true; },
+        [](QByteArrayView) { return true; }));
+    QVERIFY(!started);
+}
+
 void TestSyncoraConnector::readFileWithoutSelection()
 {
     start({{"A1", {"usb, 1001"}}, {"B1", {"usb, 2001"}}});
@@ -510,6 +588,52 @@ void TestSyncoraConnector::readers()
     QCOMPARE(map.value("A1"), device);
     lock->unlock();
     lock->unlock();
+}
+
+void TestSyncoraConnector::readLockGuard()
+{
+    start({{"A1", {"usb, 1001"}}});
+    m_connector->refresh();
+    deliver();
+
+    // Whether a writer on another thread, as the connector's thread is, could take the lock.
+    const auto writable = [](QReadWriteLock* lock) {
+        bool free = false;
+        std::unique_ptr<QThread> writer(QThread::create([&free, lock] {
+            free = lock->tryLockForWrite();
+            if (free)
+                lock->unlock();
+        }));
+        writer->start();
+        writer->wait();
+        return free;
+    };
+
+    QReadWriteLock* lock = nullptr;
+    CReadLockGuard kept;
+    {
+        m_connector->deviceList(&lock);
+        CReadLockGuard first(lock);
+        bool locked = false;
+        m_connector->tryCurrentSelection(&lock, &locked);
+        QVERIFY(locked);
+        CReadLockGuard second(lock); // the lock counts per thread: held twice now
+        kept = std::move(first);
+        QVERIFY(!first.holds());
+        QVERIFY(second.holds());
+    }
+    // The moved guard still holds; the other one let go at the end of its scope.
+    QVERIFY(kept.holds());
+    QVERIFY(!writable(lock));
+    kept.release();
+    QVERIFY(!kept.holds());
+    QVERIFY(writable(lock));
+    kept.release();
+    QVERIFY(writable(lock));
+
+    // A try that failed leaves a guard of nothing.
+    CReadLockGuard none(nullptr);
+    QVERIFY(!none.holds());
 }
 
 QTEST_GUILESS_MAIN(TestSyncoraConnector)

@@ -1,6 +1,8 @@
 // Speed of rebuilding a log item view: this machine's PC log and synthetic trees of 1,000,
-// 5,000 and 10,000 items; of a resize that shortens 1,000 long values; and of one keystroke in
-// the find bar that looks through all rows of the largest tree without a match. Not a test:
+// 5,000 and 10,000 items; of a resize that shortens 1,000 long values; of one keystroke in
+// the find bar that looks through all rows of the 10,000 items without a match; and of F3
+// going once round half a million items to the only match; and how a document view takes a
+// 20 MiB updater log. Not a test:
 // run it by hand on the offscreen platform, for example
 // "bench_logitemview -platform offscreen -minimumtotal 2000".
 
@@ -10,10 +12,15 @@
 #include "log/sources/pc/cwindowsenvlogsource.h"
 #include "twin/ctwinstyle.h"
 #include "ui/views/cfindstate.h"
+#include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -111,6 +118,69 @@ private Q_SLOTS:
         {
             state.setText(QStringLiteral("nowhere to be found"), view);
         }
+    }
+
+    void findNextOverHalfAMillionItems()
+    {
+        // The text stands once, in the last item: each F3 goes once round all the rows.
+        CLogContent content(true, QStringLiteral("Phone"));
+        fillTree(&content, 500000);
+        content.addItem({QStringLiteral("Installed software")},
+                        new CLogItem(QStringLiteral("Last"), QStringLiteral("the needle")));
+        CLogItemView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(800, 600);
+        view.show();
+        view.updateView(true);
+        CFindState state;
+        QCOMPARE(state.setText(QStringLiteral("NEEDLE"), view), CFindState::Found);
+        QBENCHMARK
+        {
+            state.next(view);
+        }
+        QCOMPARE(state.outcome(), CFindState::WrappedToStart);
+    }
+
+    void documentOf20MiB()
+    {
+        // An updater log of 20 MiB: until it shows, the longest the window waits for one slice
+        // of the text going into the box, until all of it is in, and a scroll to the end.
+        CLogContent content(false, QStringLiteral("Updex log"));
+        QString text;
+        text.reserve(20 * 1024 * 1024 + 100);
+        for (int line = 0; text.size() < 20 * 1024 * 1024; ++line)
+            text += QStringLiteral("2026-12-22 06:%1 Flash step %2 finished, block written\n")
+                        .arg(line % 60, 2, 10, QLatin1Char('0'))
+                        .arg(line);
+        content.setDocument(new QString(text));
+        content.setValid(true);
+        CLogDocumentView view(nullptr);
+        view.setLogContent(&content);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        view.updateView(true);
+        QCoreApplication::processEvents();
+        const qint64 shown = timer.elapsed();
+        qint64 longest = 0;
+        while (!view.isFullyLoaded()) {
+            QElapsedTimer round;
+            round.start();
+            QCoreApplication::processEvents();
+            longest = qMax(longest, round.elapsed());
+        }
+        const qint64 loaded = timer.elapsed();
+        QScrollBar* bar = view.textEdit()->verticalScrollBar();
+        timer.restart();
+        bar->setValue(bar->maximum());
+        view.textEdit()->viewport()->repaint();
+        qInfo("20 MiB document: shown in %lld ms, all in the box after %lld ms, the window "
+              "waited at most %lld ms at a time, scrolled to the end in %lld ms",
+              static_cast<long long>(shown), static_cast<long long>(loaded),
+              static_cast<long long>(longest), static_cast<long long>(timer.elapsed()));
+        QCOMPARE(view.textEdit()->document()->characterCount(), text.size() + 1);
     }
 
 private:

@@ -16,7 +16,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -107,10 +107,10 @@ void clickInNextMenu(const QString& text, MenuSeen* seen)
 /** Opens the context menu of \a row of \a table as the right mouse button does, on its name. */
 void openRowMenu(CLogItemViewTable* table, int row)
 {
-    QWidget* label = table->rowNameLabel(row);
-    const QPoint at(5, label->height() / 2);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
-    QApplication::sendEvent(label, &event);
+    const QRect name = table->rowNameRect(row);
+    const QPoint at(name.left() + 5, name.center().y());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &event);
 }
 
 } // namespace
@@ -181,7 +181,8 @@ private Q_SLOTS:
         view.show();
         view.updateView(true);
         view.toolBox()->setCurrentIndex(page);
-        CLogItemViewTable* table = view.tables().at(page);
+        CLogItemViewTable* table = view.table();
+        QCOMPARE(table->page(), page);
         QTRY_VERIFY(table->isVisible());
         const int r = rowNamed(table, row);
         QVERIFY(r >= 0);
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(seen.enabled.contains(QStringLiteral("Copy value")), !table->isSectionRow(r));
         QCOMPARE(seen.shortcuts, QStringList{QKeySequence(QKeySequence::Copy).toString()});
         // The row the menu was opened on is the marked one.
-        QCOMPARE(view.markedTable(), table);
+        QCOMPARE(view.markedPage(), page);
         QCOMPARE(view.markedRow(), r);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     }
@@ -208,7 +209,7 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         view.updateView(true);
-        CLogItemViewTable* table = view.tables().first();
+        CLogItemViewTable* table = view.table();
         QTRY_VERIFY(table->isVisible());
         MenuSeen seen;
         clickInNextMenu(QString(), &seen);
@@ -244,7 +245,7 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.updateView(true);
-        CLogItemViewTable* table = view.tables().first();
+        CLogItemViewTable* table = view.table();
         QTRY_VERIFY(table->isVisible());
 
         // Nothing marked: Ctrl+C leaves the clipboard alone.
@@ -254,8 +255,9 @@ private Q_SLOTS:
 
         // A click on a row marks it and gives the table the focus.
         const int notes = rowNamed(table, QStringLiteral("Notes"));
-        QWidget* value = table->rowNameLabel(notes);
-        QTest::mouseClick(value, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        const QRect name = table->rowNameRect(notes);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          name.topLeft() + QPoint(5, 5));
         QCOMPARE(view.markedRow(), notes);
         QTRY_COMPARE(QApplication::focusWidget(), table);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
@@ -264,7 +266,7 @@ private Q_SLOTS:
 
         // Another row, by a click on its value.
         const int model = rowNamed(table, QStringLiteral("Model"));
-        QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(table->width() - 20, table->rowNameRect(model).y() + 5));
         QCOMPARE(view.markedRow(), model);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
@@ -280,7 +282,7 @@ private Q_SLOTS:
 
         // A rebuild forgets the mark.
         view.updateView(true);
-        QCOMPARE(view.markedTable(), nullptr);
+        QCOMPARE(view.markedPage(), -1);
     }
 
     void wholeLogsMakeTheReport()

@@ -2,7 +2,6 @@
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/logstatus.h"
-#include "twin/cresizablestringlabel.h"
 #include "twin/ctwinstyle.h"
 #include "twin/ctwintoolbox.h"
 #include "twin/ctwintoolboxheader.h"
@@ -12,6 +11,7 @@
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewtable.h"
+#include "ui/views/ctextmatcher.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -86,10 +86,9 @@ std::unique_ptr<CLogItemView> shownView(CLogContent* content)
 }
 
 /** Whether \a label shows inside its scroll area's viewport. */
-bool showsInViewport(QWidget* label, QScrollArea* area)
+bool showsInViewport(const CLogItemViewTable* table, int row)
 {
-    const QRect inViewport(label->mapTo(area->viewport(), QPoint(0, 0)), label->size());
-    return area->viewport()->rect().contains(inViewport);
+    return table->viewport()->rect().contains(table->rowNameRect(row));
 }
 
 } // namespace
@@ -185,6 +184,46 @@ private Q_SLOTS:
         QCOMPARE(state.current(), qsizetype(1));
     }
 
+    void matcherFindsAsQtDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("haystack");
+        const auto row = [](const char* name, const QString& text, const QString& haystack) {
+            QTest::newRow(name) << text << haystack;
+        };
+        row("ASCII, other case", QStringLiteral("NEEDLE"), QStringLiteral("a needle here"));
+        row("ASCII, absent", QStringLiteral("needle"), QStringLiteral("a neddle here"));
+        row("at the very end", QStringLiteral("end"), QStringLiteral("the END"));
+        row("longer than the text", QStringLiteral("longer"), QStringLiteral("long"));
+        row("empty text", QString(), QStringLiteral("anything"));
+        row("empty haystack", QStringLiteral("a"), QString());
+        row("Latin-1 letters", QStringLiteral("ÄRGER"), QStringLiteral("kein ärger"));
+        row("sharp s stays", QStringLiteral("STRASSE"), QStringLiteral("straße"));
+        row("Greek sigmas", QStringLiteral("ΣΟΦΟΣ"), QStringLiteral("σοφος"));
+        row("Kelvin sign", QStringLiteral("k"), QString(QChar(0x212a)));
+        row("micro sign", QString(QChar(0xb5)), QString(QChar(0x3bc)));
+        row("pair in the haystack", QStringLiteral("x"),
+            QStringLiteral("a") + QString::fromUcs4(U"\U00010428") + QStringLiteral("X"));
+        row("pair in the text", QString::fromUcs4(U"\U00010400"),
+            QStringLiteral("b") + QString::fromUcs4(U"\U00010428"));
+        row("pair after the last start", QStringLiteral("abc"),
+            QStringLiteral("xx") + QString::fromUcs4(U"\U00010428"));
+        row("repeated beginning", QStringLiteral("aab"), QStringLiteral("aaaab"));
+    }
+
+    void matcherFindsAsQtDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, haystack);
+        const CTextMatcher matcher(text);
+        const bool expected = haystack.contains(text, Qt::CaseInsensitive);
+        QCOMPARE(matcher.foundIn(QStringView(haystack)), expected);
+        // Values that fit Latin-1 are kept so; the answer is the same.
+        const QByteArray latin1 = haystack.toLatin1();
+        if (QString::fromLatin1(latin1) == haystack)
+            QCOMPARE(matcher.foundIn(QLatin1StringView(latin1)), expected);
+    }
+
     void itemViewFindsAcrossPages()
     {
         QStringList long_;
@@ -204,22 +243,22 @@ private Q_SLOTS:
         QCOMPARE(state.setText(QStringLiteral("needle"), *view), CFindState::Found);
         QCOMPARE(state.current(), qsizetype(3 + 60));
         QCOMPARE(view->toolBox()->currentIndex(), 2);
-        CLogItemViewTable* table = view->tables().at(2);
-        QCOMPARE(view->markedTable(), table);
+        CLogItemViewTable* table = view->table();
+        QCOMPARE(table->page(), 2);
+        QCOMPARE(view->markedPage(), 2);
         QCOMPARE(view->markedRow(), 60);
         QCOMPARE(table->markedRow(), 60);
-        QScrollArea* area = view->toolBox()->header(2)->scrollArea();
-        QTRY_VERIFY(showsInViewport(table->rowNameLabel(60), area));
-        QVERIFY(area->verticalScrollBar()->value() > 0);
-        QTRY_VERIFY(table->markWidget()->isVisible());
-        QCOMPARE(table->markWidget()->geometry().top(), table->rowNameRect(60).top());
+        QTRY_VERIFY(showsInViewport(table, 60));
+        QVERIFY(table->verticalScrollBar()->value() > 0);
+        QTRY_VERIFY(table->markRect().isValid());
+        QCOMPARE(table->markRect().top(), table->rowNameRect(60).top());
 
         // Values count as well as names: "value of Model" on the first page.
         QCOMPARE(state.setText(QStringLiteral("OF MODEL"), *view), CFindState::Found);
         QCOMPARE(state.current(), qsizetype(1));
         QCOMPARE(view->toolBox()->currentIndex(), 0);
-        QCOMPARE(view->markedTable(), view->tables().at(0));
-        QVERIFY(!table->markWidget()->isVisible());
+        QCOMPARE(view->markedPage(), 0);
+        QCOMPARE(table->page(), 0);
 
         // "Blue" once, on the second page: next comes round to it from the start.
         QCOMPARE(state.setText(QStringLiteral("blue"), *view), CFindState::Found);
@@ -242,8 +281,8 @@ private Q_SLOTS:
 
         // Nowhere: the mark goes.
         QCOMPARE(state.setText(QStringLiteral("nowhere"), *view), CFindState::NotFound);
-        QCOMPARE(view->markedTable(), nullptr);
-        QVERIFY(!view->tables().at(2)->markWidget()->isVisible());
+        QCOMPARE(view->markedPage(), -1);
+        QVERIFY(!view->table()->markRect().isValid());
     }
 
     void sectionsAreRowsToo()
@@ -255,7 +294,7 @@ private Q_SLOTS:
         auto view = shownView(&content);
         CFindState state;
         QCOMPARE(state.setText(QStringLiteral("shell"), *view), CFindState::Found);
-        CLogItemViewTable* table = view->tables().first();
+        CLogItemViewTable* table = view->table();
         QVERIFY(table->isSectionRow(int(state.current())));
         QCOMPARE(table->rowName(int(state.current())), QStringLiteral("Shell folders"));
     }
@@ -266,7 +305,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("marked");
         QTest::addColumn<int>("other");
         QTest::newRow("second of two") << 2 << 1 << 0;
-        // The rows of a page stand in blocks of their own; these lie in the third.
         QTest::newRow("far down a long page") << 150 << 140 << 139;
     }
 
@@ -281,15 +319,17 @@ private Q_SLOTS:
         auto content = pagesContent({names});
         auto view = shownView(content.get());
         view->resize(600, 5000);
+        // The layouts give the page its new height, and the page drops its scroll bar.
+        QCoreApplication::processEvents();
         CFindState state;
         state.setText(QStringLiteral("item %1").arg(marked), *view);
-        CLogItemViewTable* table = view->tables().first();
+        CLogItemViewTable* table = view->table();
         QCOMPARE(table->markedRow(), marked);
-        QTRY_VERIFY(table->markWidget()->isVisible());
+        QTRY_VERIFY(table->markRect().isValid());
         const QImage shot = table->grab().toImage();
         const QRect nameRect = table->rowNameRect(marked);
         const QRect otherRect = table->rowNameRect(other);
-        QCOMPARE(table->markWidget()->geometry().top(), nameRect.top());
+        QCOMPARE(table->markRect().top(), nameRect.top());
         // The band runs through the name column (white elsewhere) and the grey value column.
         const QRgb mark = qRgb(166, 202, 240);
         QCOMPARE(shot.pixel(nameRect.right() - 2, nameRect.center().y()), mark);
@@ -299,10 +339,10 @@ private Q_SLOTS:
 
         // A click on the other row's value moves the mark there.
         QCOMPARE(table->rowAt(otherRect.center()), other);
-        QTest::mouseClick(table, Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(table->width() - 20, otherRect.center().y()));
         QCOMPARE(view->markedRow(), other);
-        QCOMPARE(table->markWidget()->geometry().top(), otherRect.top());
+        QCOMPARE(table->markRect().top(), otherRect.top());
     }
 
     void statusPageHasNothingToFind()
@@ -373,7 +413,7 @@ private Q_SLOTS:
         QTest::keyClicks(bar.field(), QStringLiteral("zz"));
         QCOMPARE(bar.statusLabel()->text(), QStringLiteral("No match"));
         QVERIFY(bar.field()->property("notFound").toBool());
-        QCOMPARE(view->markedTable(), nullptr);
+        QCOMPARE(view->markedPage(), -1);
         QTest::keyClick(bar.field(), Qt::Key_Backspace);
         QTest::keyClick(bar.field(), Qt::Key_Backspace);
         QCOMPARE(bar.statusLabel()->text(), QString());

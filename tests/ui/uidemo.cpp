@@ -69,6 +69,13 @@ int showView(CLogView* view, CLogContent* content, int page = 0)
     view->show();
     view->updateView(true);
     if (auto* itemView = dynamic_cast<CLogItemView*>(view)) {
+        // The "..." button and Enter show a long value as the main window does.
+        QObject::connect(itemView, &CLogItemView::displayLogDetailRequested, itemView,
+                         [itemView](const QString& text) {
+                             CTextDisplayDialog dialog(text, itemView);
+                             dialog.centerWindow();
+                             dialog.exec();
+                         });
         itemView->initLayout();
         if (page > 0 && page < itemView->toolBox()->count())
             itemView->toolBox()->setCurrentIndex(page);
@@ -110,12 +117,6 @@ int main(int argc, char* argv[])
         COsEnvLogSource& source = *pcSource;
         source.retrieve();
         CLogItemView view(nullptr);
-        QObject::connect(&view, &CLogItemView::displayLogDetailRequested, &view,
-                         [&view](const QString& text) {
-                             CTextDisplayDialog dialog(text, &view);
-                             dialog.centerWindow();
-                             dialog.exec();
-                         });
         return showView(&view, source.content(), app.arguments().value(2).toInt());
     }
     if (mode == QLatin1String("rows")) {

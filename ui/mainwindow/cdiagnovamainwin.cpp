@@ -45,6 +45,8 @@ namespace {
 
 // The settings key of File > Hide personal details in reports.
 const char* const hidePersonalDetailsKey = "hidePersonalDetails";
+// The steps of the printing progress bar.
+constexpr int PrintProgressSteps = 100;
 
 /** A label that shows \a path scaled over its whole area, on the bars' dark colour. */
 QLabel* createBar(QWidget* parent, const QString& path, QSizePolicy::Policy horizontal,
@@ -438,6 +440,10 @@ void CDiagnovaMainWin::refreshLogs()
 
 void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
 {
+    if (m_printing) {
+        m_refreshAfterPrinting = true;
+        return;
+    }
     if (DeviceSelection.isValid()) {
         CConfirmationDialog prompt(this, CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel);
         prompt.setText(
@@ -532,9 +538,31 @@ void CDiagnovaMainWin::printLogs()
     QPrintDialog dialog(m_printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_printer->print())
+
+    // A large log takes a while: the bar shows how far the job is, and Cancel stops it.
+    CProgressDialog progress(this, CTwinDialog::ButtonCancel);
+    progress.setActionTitle(tr("Printing..."));
+    progress.setMaxProgress(PrintProgressSteps);
+    progress.centerWindow();
+    bool cancelled = false;
+    connect(&progress, &CTwinDialog::rejected, &progress, [&cancelled] { cancelled = true; });
+    progress.show();
+    // The logs must not change under the job: a refresh asked for meanwhile waits for its end.
+    m_printing = true;
+    const CLogPrinter::Result result = m_printer->print([&](qint64 done, qint64 total) {
+        progress.setProgress(total > 0 ? int(done * PrintProgressSteps / total) : 0);
+        QCoreApplication::processEvents();
+        return !cancelled;
+    });
+    m_printing = false;
+    progress.hide();
+    if (result == CLogPrinter::Result::Failed)
         showMessage(tr("The document could not be printed. Please make sure that the printer is "
                        "properly connected."));
+    if (m_refreshAfterPrinting) {
+        m_refreshAfterPrinting = false;
+        refreshLogs();
+    }
 }
 
 void CDiagnovaMainWin::installSisPackage()

@@ -155,4 +155,7 @@ private:
     CFindBar* m_findBar = nullptr;
     CRefreshState m_state;
     bool m_firstShow = true;
+    // While a print job runs, and whether a refresh was asked for meanwhile.
+    bool m_printing = false;
+    bool m_refreshAfterPrinting = false;
 };

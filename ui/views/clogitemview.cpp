@@ -2,39 +2,27 @@
 
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
-#include "twin/cresizablestringlabel.h"
 #include "twin/ctwintoolbox.h"
-#include "twin/ctwintoolboxheader.h"
+#include "ui/views/clogitemmodel.h"
 #include "ui/views/clogitemviewresizer.h"
 #include "ui/views/clogitemviewtable.h"
 #include "ui/views/logcopytext.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
-#include <QPointer>
-#include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int MinimumOffset = 100;
 constexpr int HeaderHeight = 17;
-constexpr int RowHeight = 25;
-constexpr int IndentStep = 15;
 // The handle sits this far right of where the name column ends.
 constexpr int NameColumnGap = 25;
 // Room kept above and below a row scrolled into view.
 constexpr int ScrollMargin = 50;
-
-bool rowHolds(const CLogItemViewTable* table, int row, const QString& text)
-{
-    return table->rowName(row).contains(text, Qt::CaseInsensitive) ||
-           table->rowValue(row).contains(text, Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -42,6 +30,8 @@ CLogItemView::CLogItemView(QWidget* parent)
     : CLogView(parent)
     , m_resizer(new CLogItemViewResizer(nullptr, MinimumOffset))
     , m_toolBox(new CTwinToolBox(nullptr))
+    , m_model(new CLogItemModel(this))
+    , m_table(new CLogItemViewTable(nullptr))
     , m_copyValueAction(new QAction(tr("Copy value"), this))
     , m_copyNameAndValueAction(new QAction(tr("Copy name and value"), this))
     , m_copyLogAction(new QAction(tr("Copy whole log as text"), this))
@@ -71,6 +61,15 @@ CLogItemView::CLogItemView(QWidget* parent)
     m_toolBox->setPalette(palette);
     layout->addWidget(m_toolBox);
 
+    // Every page shows its rows in the one table, under the open header.
+    m_table->setLogModel(m_model);
+    m_toolBox->setSharedPage(m_table);
+    connect(m_toolBox, &CTwinToolBox::currentChanged, m_table, &CLogItemViewTable::setPage);
+    connect(m_table, &CLogItemViewTable::displayLogDetailRequested, this,
+            &CLogItemView::displayLogDetailRequested);
+    connect(m_table, &CLogItemViewTable::rowMenuRequested, this, &CLogItemView::showRowMenu);
+    setFocusProxy(m_table);
+
     auto* filler = new QWidget;
     filler->setAutoFillBackground(true);
     filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -84,8 +83,7 @@ CLogItemView::CLogItemView(QWidget* parent)
 
 void CLogItemView::setColOffset(int nOffset)
 {
-    for (CLogItemViewTable* table : std::as_const(m_tables))
-        table->setNameColumnWidth(qMax(0, nOffset - NameColumnGap));
+    m_table->setNameColumnWidth(qMax(0, nOffset - NameColumnGap));
 }
 
 void CLogItemView::initLayout()
@@ -103,40 +101,11 @@ void CLogItemView::rebuildContent()
 {
     const int openPage = m_toolBox->currentIndex();
 
-    // The tool box owns the tables: removing its pages deletes them.
-    m_markedTable = nullptr;
-    m_markedRow = -1;
-    m_tables.clear();
-    while (m_toolBox->count() > 0)
-        m_toolBox->removeItem(0);
-
+    m_toolBox->clear();
     const CLogItem* root = logContent() ? logContent()->rootItem() : nullptr;
-    if (root) {
-        const QList<CLogItem*> sections = root->children();
-        for (const CLogItem* section : sections) {
-            auto* table = new CLogItemViewTable(this);
-            table->setRowHeight(RowHeight);
-            // The table is styled while it is still a child of the view, so it would not pick
-            // up the tool box's white on its own.
-            table->setPalette(m_toolBox->palette());
-            connect(table, &CLogItemViewTable::displayLogDetailRequested, this,
-                    &CLogItemView::displayLogDetailRequested);
-            connect(table, &CLogItemViewTable::rowPressed, this,
-                    [this, table](int row) { markRow(table, row); });
-            connect(table, &CLogItemViewTable::rowMenuRequested, this,
-                    [this, table](int row, const QPoint& globalPos) {
-                        showRowMenu(table, row, globalPos);
-                    });
-            // The page goes to its final place first and is filled closed: moving a filled
-            // page restyles every label again, labels placed on an open page are laid out one
-            // by one, and a closed page is laid out only when it is opened.
-            m_toolBox->addItem(table, section->name());
-            if (m_toolBox->count() == 1)
-                m_toolBox->setCurrentIndex(-1);
-            addItemRows(table, section, 0);
-            m_tables.append(table);
-        }
-    }
+    m_model->setRoot(root);
+    for (int page = 0; page < m_model->pageCount(); ++page)
+        m_toolBox->addItem(nullptr, m_model->pageTitle(page));
 
     initLayout();
 
@@ -148,142 +117,78 @@ void CLogItemView::rebuildContent()
         m_toolBox->setCurrentIndex(0);
 }
 
-void CLogItemView::addItemRows(CLogItemViewTable* table, const CLogItem* node, int indent)
-{
-    // Walks the tree with a stack of its own: a deep log must not exhaust the call stack.
-    struct Level
-    {
-        QList<CLogItem*> children;
-        qsizetype next;
-        int indent;
-    };
-    QList<Level> stack;
-    stack.append(Level{node->children(), 0, indent});
-    while (!stack.isEmpty()) {
-        Level& level = stack.last();
-        if (level.next >= level.children.size()) {
-            stack.removeLast();
-            continue;
-        }
-        const CLogItem* child = level.children.at(level.next++);
-        const int childIndent = level.indent;
-        if (child->hasValue())
-            table->addRow(child->name(), child->value(), childIndent);
-        const QList<CLogItem*> grandChildren = child->children();
-        if (!grandChildren.isEmpty()) {
-            table->addSectionRow(child->name(), childIndent);
-            stack.append(Level{grandChildren, 0, childIndent + IndentStep});
-        }
-    }
-}
-
 qsizetype CLogItemView::findEntryCount() const
 {
-    if (currentIndex() != ContentPage)
-        return 0;
-    qsizetype count = 0;
-    for (const CLogItemViewTable* table : m_tables)
-        count += table->rowCount();
-    return count;
+    return currentIndex() == ContentPage ? m_model->entryCount() : 0;
 }
 
 qsizetype CLogItemView::findEntry(const QString& text, qsizetype from, bool forward) const
 {
-    if (currentIndex() != ContentPage || from < 0)
+    if (currentIndex() != ContentPage)
         return -1;
-    // Entries count on from the first row of the first page.
-    qsizetype first = 0;
-    qsizetype tableIndex = 0;
-    while (tableIndex < m_tables.size() && from >= first + m_tables.at(tableIndex)->rowCount())
-        first += m_tables.at(tableIndex++)->rowCount();
-    if (tableIndex >= m_tables.size())
-        return -1;
-    int row = static_cast<int>(from - first);
-    if (forward) {
-        for (; tableIndex < m_tables.size(); ++tableIndex) {
-            const CLogItemViewTable* table = m_tables.at(tableIndex);
-            for (; row < table->rowCount(); ++row)
-                if (rowHolds(table, row, text))
-                    return first + row;
-            first += table->rowCount();
-            row = 0;
-        }
-        return -1;
-    }
-    for (;;) {
-        const CLogItemViewTable* table = m_tables.at(tableIndex);
-        for (; row >= 0; --row)
-            if (rowHolds(table, row, text))
-                return first + row;
-        if (--tableIndex < 0)
-            return -1;
-        first -= m_tables.at(tableIndex)->rowCount();
-        row = m_tables.at(tableIndex)->rowCount() - 1;
-    }
+    return m_model->findEntry(text, from, forward);
 }
 
 void CLogItemView::showFoundEntry(qsizetype index, const QString&)
 {
-    qsizetype first = 0;
-    for (qsizetype page = 0; page < m_tables.size(); ++page) {
-        CLogItemViewTable* table = m_tables.at(page);
-        if (index < first + table->rowCount()) {
-            if (m_toolBox->currentIndex() != page)
-                m_toolBox->setCurrentIndex(static_cast<int>(page));
-            markRow(table, static_cast<int>(index - first));
-            scrollToMarkedRow();
-            return;
-        }
-        first += table->rowCount();
-    }
+    int page = -1;
+    int row = -1;
+    if (!m_model->entryPosition(index, &page, &row))
+        return;
+    markRow(page, row);
+    m_toolBox->ensureVisible(page);
+    m_table->ensureRowVisible(row, ScrollMargin);
 }
 
 void CLogItemView::clearFoundEntry()
 {
-    markRow(nullptr, -1);
+    markRow(-1, -1);
 }
 
-void CLogItemView::markRow(CLogItemViewTable* table, int row)
+void CLogItemView::markRow(int page, int row)
 {
-    if (m_markedTable && m_markedTable != table)
-        m_markedTable->setMarkedRow(-1);
-    m_markedTable = row >= 0 ? table : nullptr;
-    m_markedRow = m_markedTable ? row : -1;
-    if (table)
-        table->setMarkedRow(m_markedRow);
-}
-
-void CLogItemView::scrollToMarkedRow()
-{
-    const int page = static_cast<int>(m_tables.indexOf(m_markedTable));
-    CTwinToolBoxHeader* header = m_toolBox->header(page);
-    if (!header || !header->scrollArea())
+    if (page < 0 || page >= m_model->pageCount()) {
+        m_table->setMarkedRow(-1);
         return;
-    // A page just opened has no geometry yet: let the layouts place it first, and once more
-    // after the window has shown it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QPointer<QScrollArea> area = header->scrollArea();
-    QPointer<CResizableStringLabel> label = m_markedTable->rowNameLabel(m_markedRow);
-    auto ensure = [area, label] {
-        if (area && label)
-            area->ensureWidgetVisible(label, 0, ScrollMargin);
-    };
-    ensure();
-    QTimer::singleShot(0, this, ensure);
+    }
+    if (m_toolBox->currentIndex() != page)
+        m_toolBox->setCurrentIndex(page);
+    m_table->setMarkedRow(row);
+}
+
+QModelIndex CLogItemView::markedIndex() const
+{
+    const QItemSelectionModel* selection = m_table->selectionModel();
+    const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? QModelIndex() : rows.first();
+}
+
+int CLogItemView::markedPage() const
+{
+    return m_model->pageOf(markedIndex());
+}
+
+int CLogItemView::markedRow() const
+{
+    const QModelIndex index = markedIndex();
+    return index.isValid() ? index.row() : -1;
 }
 
 void CLogItemView::copyValue()
 {
-    if (m_markedTable)
-        QGuiApplication::clipboard()->setText(m_markedTable->rowValue(m_markedRow));
+    const QModelIndex index = markedIndex();
+    if (index.isValid())
+        QGuiApplication::clipboard()->setText(index.data(CLogItemModel::FullValueRole).toString());
 }
 
 void CLogItemView::copyNameAndValue()
 {
-    if (m_markedTable)
-        QGuiApplication::clipboard()->setText(LogCopyText::nameAndValue(
-            m_markedTable->rowName(m_markedRow), m_markedTable->rowValue(m_markedRow),
-            m_markedTable->isSectionRow(m_markedRow)));
+    const QModelIndex index = markedIndex();
+    if (index.isValid())
+        QGuiApplication::clipboard()->setText(
+            LogCopyText::nameAndValue(index.data(Qt::AccessibleTextRole).toString(),
+                                      index.data(CLogItemModel::FullValueRole).toString(),
+                                      index.data(CLogItemModel::SectionRole).toBool()));
 }
 
 void CLogItemView::copyWholeLog()
@@ -292,11 +197,11 @@ void CLogItemView::copyWholeLog()
         QGuiApplication::clipboard()->setText(LogCopyText::wholeLog(*logContent()));
 }
 
-void CLogItemView::showRowMenu(CLogItemViewTable* table, int row, const QPoint& globalPos)
+void CLogItemView::showRowMenu(int row, const QPoint& globalPos)
 {
-    markRow(table, row);
+    m_table->setMarkedRow(row);
     // A section has no value of its own.
-    m_copyValueAction->setEnabled(!table->isSectionRow(row));
+    m_copyValueAction->setEnabled(!m_table->isSectionRow(row));
     QMenu menu(this);
     menu.addAction(m_copyValueAction);
     menu.addAction(m_copyNameAndValueAction);

@@ -2,18 +2,18 @@
 
 #include "ui/views/clogview.h"
 
-#include <QList>
-
-class CLogItem;
+class CLogItemModel;
 class CLogItemViewResizer;
 class CLogItemViewTable;
 class CTwinToolBox;
 class QAction;
+class QModelIndex;
 
 /** Shows an item-tree content (the phone and PC logs): each top-level section is a page of a
- *  tool box, a table of names and values; a bar above lets the user drag the width of the
- *  name column. One row at a time is marked (found, or clicked); its context menu and Ctrl+C
- *  copy it. Main thread only; the tables belong to the tool box. */
+ *  tool box; the open page shows its rows, names and values, in one table that paints only
+ *  the rows in sight; a bar above lets the user drag the width of the name column. One row at
+ *  a time is marked (found, clicked, or moved to with the keyboard); its context menu and
+ *  Ctrl+C copy it. Main thread only; the model and the table belong to the view. */
 class CLogItemView : public CLogView
 {
     Q_OBJECT
@@ -21,12 +21,11 @@ class CLogItemView : public CLogView
 public:
     explicit CLogItemView(QWidget* parent);
 
-    /** Adds the rows of \a node's children to \a table, sections indented 15 more per level. */
-    void addItemRows(CLogItemViewTable* table, const CLogItem* node, int indent);
-
     CLogItemViewResizer* resizer() const { return m_resizer; }
     CTwinToolBox* toolBox() const { return m_toolBox; }
-    QList<CLogItemViewTable*> tables() const { return m_tables; }
+    /** The rows of the open page. */
+    CLogItemViewTable* table() const { return m_table; }
+    CLogItemModel* model() const { return m_model; }
 
     /** The entries of a search are the rows of all pages, page after page. */
     qsizetype findEntryCount() const override;
@@ -36,18 +35,19 @@ public:
     /** The marked row loses its mark. */
     void clearFoundEntry() override;
 
-    /** Marks row \a row of \a table (null: none); the mark of any other row goes. */
-    void markRow(CLogItemViewTable* table, int row);
-    /** The table of the marked row, null when no row is marked. */
-    CLogItemViewTable* markedTable() const { return m_markedTable; }
-    int markedRow() const { return m_markedRow; }
+    /** Opens page \a page and marks its row \a row (page -1: no row is marked). */
+    void markRow(int page, int row);
+    /** The page of the marked row, -1 when no row is marked. */
+    int markedPage() const;
+    /** The marked row within its page, -1 when none. */
+    int markedRow() const;
 
     QAction* copyValueAction() const { return m_copyValueAction; }
     QAction* copyNameAndValueAction() const { return m_copyNameAndValueAction; }
     QAction* copyLogAction() const { return m_copyLogAction; }
 
 public Q_SLOTS:
-    /** The name column of every table becomes at least \a nOffset - 25 wide. */
+    /** The name column becomes \a nOffset - 25 wide (at least 0). */
     void setColOffset(int nOffset);
     /** Puts the handle at a third of the view's width. */
     void initLayout();
@@ -66,16 +66,15 @@ protected:
     void rebuildContent() override;
 
 private:
-    /** The context menu of row \a row of \a table, run at \a globalPos. */
-    void showRowMenu(CLogItemViewTable* table, int row, const QPoint& globalPos);
-    /** Scrolls the marked row into its page's view. */
-    void scrollToMarkedRow();
+    /** The marked row's index in the model (column 0), invalid when none. */
+    QModelIndex markedIndex() const;
+    /** The context menu of row \a row of the open page, run at \a globalPos. */
+    void showRowMenu(int row, const QPoint& globalPos);
 
     CLogItemViewResizer* m_resizer;
     CTwinToolBox* m_toolBox;
-    QList<CLogItemViewTable*> m_tables;
-    CLogItemViewTable* m_markedTable = nullptr;
-    int m_markedRow = -1;
+    CLogItemModel* m_model;
+    CLogItemViewTable* m_table;
     QAction* m_copyValueAction;
     QAction* m_copyNameAndValueAction;
     QAction* m_copyLogAction;

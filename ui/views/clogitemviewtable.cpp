@@ -1,258 +1,555 @@
 #include "ui/views/clogitemviewtable.h"
 
-#include "twin/cresizablestringlabel.h"
 #include "ui/controls/ctextdisplaybutton.h"
+#include "ui/views/clogitemdelegate.h"
+#include "ui/views/clogitemmodel.h"
+#include "ui/views/clogitemviewaccessible.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
-#include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-
-#include <algorithm>
+#include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
-// Columns of the grid: margin, name, gap, grey band start, value, gap, button, margin.
-constexpr int NameColumn = 1;
-constexpr int BandColumn = 3;
-constexpr int ValueColumn = 4;
-constexpr int ButtonColumn = 6;
-constexpr int MinimumRowHeight = 25;
-// Rows stand in blocks of this many, each a widget of its own: Qt's painting looks through a
-// widget's siblings for every widget it repaints, which is quadratic when thousands of labels
-// share one parent.
-constexpr int RowsPerBlock = 64;
+// The grey of the band behind the values; the names stand on white.
+const QColor BandColor(200, 200, 200);
+// A wheel turn or an arrow of the scroll bar moves the rows by this much, as the scroll area
+// that held the rows before did.
+constexpr int ScrollStep = 20;
 
-// The band behind a marked row: a light blue that keeps the black texts readable on the white
-// and on the grey.
-const QColor MarkColor(166, 202, 240);
-
-/** The fixed columns of \a grid, the same in the table and in each of its blocks. */
-void setColumns(QGridLayout* grid, int nameColumnWidth)
+QLabel* lookLabel(const char* objectName, QWidget* parent)
 {
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnMinimumWidth(0, 21);
-    grid->setColumnMinimumWidth(NameColumn, nameColumnWidth);
-    grid->setColumnMinimumWidth(2, 5);
-    grid->setColumnMinimumWidth(BandColumn, 21);
-    grid->setColumnMinimumWidth(5, 5);
-    grid->setColumnMinimumWidth(7, 5);
-    grid->setColumnStretch(ValueColumn, 1);
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->hide();
+    return label;
 }
 
 } // namespace
 
 CLogItemViewTable::CLogItemViewTable(QWidget* parent)
-    : QWidget(parent)
-    , m_grid(new QGridLayout(this))
-    , m_background(new QLabel)
-    , m_mark(new QWidget(this))
+    : QAbstractItemView(parent)
+    , m_nameLook(lookLabel("logItemName", this))
+    , m_valueLook(lookLabel("logItemValue", this))
+    , m_buttonLook(new CTextDisplayButton(QString(), this))
+    , m_delegate(new CLogItemDelegate(&m_layout, m_nameLook, m_valueLook, m_buttonLook, this))
 {
-    // A click on a row gives the table the focus, so that Ctrl+C reaches the view.
-    setFocusPolicy(Qt::ClickFocus);
-
-    m_nameColumnWidth = qMax(0, width() / 2 - 21);
-    setColumns(m_grid, m_nameColumnWidth);
-    m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_grid->setRowMinimumHeight(0, 10);
-    m_grid->setRowStretch(1, 1);
-
-    m_background->setAutoFillBackground(true);
-    m_background->setBackgroundRole(QPalette::Window);
-    QPalette palette = m_background->palette();
-    palette.setBrush(QPalette::All, QPalette::Window, QBrush(QColor(200, 200, 200)));
-    m_background->setPalette(palette);
-    m_grid->addWidget(m_background, 0, BandColumn, -1, -1);
-
-    // Made before every label, so it stands above the grey band and below the texts.
-    m_mark->setAutoFillBackground(true);
-    QPalette markPalette = m_mark->palette();
-    markPalette.setBrush(QPalette::All, QPalette::Window, QBrush(MarkColor));
-    m_mark->setPalette(markPalette);
-    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_mark->hide();
-    m_background->stackUnder(m_mark);
+    CLogItemViewAccessible::install();
+    m_buttonLook->hide();
+    setItemDelegate(m_delegate);
+    setFrameStyle(QFrame::NoFrame);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    setTabKeyNavigation(false);
+    setDragEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(ScrollPerPixel);
+    // Tab reaches the rows; a click on one gives the focus too, so that Ctrl+C reaches the view.
+    setFocusPolicy(Qt::StrongFocus);
+    // Every pixel is painted: the white name column and the grey band.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CLogItemViewTable::setRowHeight(int height)
+CLogItemViewTable::~CLogItemViewTable() = default;
+
+void CLogItemViewTable::setLogModel(CLogItemModel* model)
 {
-    m_rowHeight = height;
-    if (height < 0)
-        return;
-    for (CResizableStringLabel* label : std::as_const(m_labels))
-        label->setFixedHeight(height);
+    m_model = model;
+    m_page = -1;
+    setModel(model);
+    setRootIndex(QModelIndex());
+}
+
+void CLogItemViewTable::setPage(int page)
+{
+    if (!m_model || page < -1 || page >= m_model->pageCount())
+        page = -1;
+    m_page = page;
+    m_pressedButtonRow = -1;
+    m_buttonDown = false;
+    setRootIndex(m_model && page >= 0 ? m_model->pageIndex(page) : QModelIndex());
+    verticalScrollBar()->setValue(0);
+    updateGeometries();
+    updateGeometry();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CLogItemViewTable::reset()
+{
+    QAbstractItemView::reset();
+    setPage(-1);
 }
 
 void CLogItemViewTable::setNameColumnWidth(int width)
 {
-    m_nameColumnWidth = qMax(0, width);
-    m_grid->setColumnMinimumWidth(NameColumn, m_nameColumnWidth);
-    for (QGridLayout* block : std::as_const(m_blocks))
-        block->setColumnMinimumWidth(NameColumn, m_nameColumnWidth);
+    if (width == m_layout.nameColumnWidth())
+        return;
+    m_layout.setNameColumnWidth(width);
+    viewport()->update();
 }
 
-QGridLayout* CLogItemViewTable::blockForNextRow()
+int CLogItemViewTable::rowCount() const
 {
-    if (!m_blocks.isEmpty() && m_rows.size() % RowsPerBlock != 0)
-        return m_blocks.last();
-    // A block spans the table's columns and has the same ones inside; it paints nothing of its
-    // own, so the grey band and the mark show through it.
-    auto* block = new QWidget(this);
-    auto* grid = new QGridLayout(block);
-    setColumns(grid, m_nameColumnWidth);
-    const int rowCount = m_grid->rowCount();
-    const int row = rowCount - 1;
-    m_grid->addWidget(block, row, 0, 1, -1);
-    m_grid->setRowStretch(row, 0);
-    m_grid->setRowMinimumHeight(rowCount, MinimumRowHeight);
-    m_grid->setRowStretch(rowCount, 1);
-    m_blocks.append(grid);
-    return grid;
+    return m_model && m_page >= 0 ? m_model->pageRowCount(m_page) : 0;
 }
 
-void CLogItemViewTable::addRow(const QString& name, const QString& value, int indent)
+QModelIndex CLogItemViewTable::rowIndex(int row, int column) const
 {
-    appendRow(name, value, indent, false);
-}
-
-void CLogItemViewTable::addSectionRow(const QString& name, int indent)
-{
-    appendRow(name, QString(), indent, true);
-}
-
-void CLogItemViewTable::appendRow(const QString& name, const QString& value, int indent,
-                                  bool section)
-{
-    QGridLayout* grid = blockForNextRow();
-    QWidget* block = grid->parentWidget();
-    const int row = static_cast<int>(m_rows.size() % RowsPerBlock);
-
-    // Made as children of their block at once: moving each into it later costs a restyle.
-    auto* nameLabel = new CResizableStringLabel(name + QLatin1Char(':'), block);
-    nameLabel->setObjectName(QStringLiteral("logItemName"));
-    nameLabel->setAlignment(Qt::AlignVCenter);
-    nameLabel->setIndent(indent);
-    grid->addWidget(nameLabel, row, NameColumn);
-
-    // Only the first line of the value is shown; the rest is behind the button.
-    const qsizetype lineEnd = value.indexOf(QLatin1Char('\n'));
-    auto* valueLabel = new CResizableStringLabel(lineEnd < 0 ? value : value.left(lineEnd), block);
-    valueLabel->setObjectName(QStringLiteral("logItemValue"));
-    valueLabel->setAlignment(Qt::AlignVCenter);
-    if (m_rowHeight >= 0) {
-        nameLabel->setFixedHeight(m_rowHeight);
-        valueLabel->setFixedHeight(m_rowHeight);
-    }
-    m_labels.append(nameLabel);
-    m_labels.append(valueLabel);
-
-    CTextDisplayButton* button = nullptr;
-    if (lineEnd < 0) {
-        grid->addWidget(valueLabel, row, ValueColumn, 1, 4);
-    } else {
-        grid->addWidget(valueLabel, row, ValueColumn);
-        button = new CTextDisplayButton(value, block);
-        grid->addWidget(button, row, ButtonColumn);
-        connect(button, &CTextDisplayButton::displayTextRequested, this,
-                &CLogItemViewTable::displayLogDetailRequested);
-    }
-
-    m_rows.append(Row{nameLabel, valueLabel, button, section});
+    if (row < 0 || row >= rowCount())
+        return {};
+    return m_model->index(row, column, m_model->pageIndex(m_page));
 }
 
 QString CLogItemViewTable::rowName(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return {};
-    QString name = m_rows.at(row).name->fullText();
-    name.chop(1); // the colon
-    return name;
+    return rowIndex(row).data(Qt::AccessibleTextRole).toString();
 }
 
 QString CLogItemViewTable::rowValue(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return {};
-    // A value of several lines is whole only in its button; the label shows the first line.
-    const Row& r = m_rows.at(row);
-    return r.button ? r.button->fullText() : r.value->fullText();
+    return rowIndex(row).data(CLogItemModel::FullValueRole).toString();
 }
 
 bool CLogItemViewTable::isSectionRow(int row) const
 {
-    return row >= 0 && row < m_rows.size() && m_rows.at(row).section;
+    return rowIndex(row).data(CLogItemModel::SectionRole).toBool();
 }
 
-CResizableStringLabel* CLogItemViewTable::rowNameLabel(int row) const
+int CLogItemViewTable::rowIndent(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).name : nullptr;
+    return rowIndex(row).data(CLogItemModel::IndentRole).toInt();
+}
+
+QString CLogItemViewTable::nameText(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() ? index.data().toString() + QLatin1Char(':') : QString();
+}
+
+QString CLogItemViewTable::shownNameText(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() ? m_delegate->parts(rowOption(row), index).nameText : QString();
+}
+
+QString CLogItemViewTable::valueText(int row) const
+{
+    return rowIndex(row, CLogItemModel::ValueColumn).data().toString();
+}
+
+QString CLogItemViewTable::shownValueText(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() ? m_delegate->parts(rowOption(row), index).valueText : QString();
+}
+
+bool CLogItemViewTable::hasButton(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() && m_delegate->parts(rowOption(row), index).button;
+}
+
+QRect CLogItemViewTable::buttonRect(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() ? m_delegate->parts(rowOption(row), index).buttonRect : QRect();
+}
+
+QRect CLogItemViewTable::rowRect(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return m_layout.rowRect(row).translated(0, -verticalOffset());
 }
 
 QRect CLogItemViewTable::rowNameRect(int row) const
 {
-    const CResizableStringLabel* label = rowNameLabel(row);
-    if (!label)
-        return {};
-    return label->geometry().translated(label->parentWidget()->pos());
+    const QRect rect = rowRect(row);
+    return rect.isNull() ? QRect() : m_layout.nameRect(rect);
+}
+
+QRect CLogItemViewTable::rowValueRect(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() ? m_delegate->parts(rowOption(row), index).value : QRect();
 }
 
 int CLogItemViewTable::rowAt(const QPoint& pos) const
 {
-    // The rows stand one below the other: the first whose bottom lies below the point.
-    const auto bottom = [](const Row& r) {
-        return r.name->geometry().bottom() + r.name->parentWidget()->y();
-    };
-    const auto below = std::partition_point(m_rows.cbegin(), m_rows.cend(),
-                                            [&](const Row& r) { return bottom(r) < pos.y(); });
-    if (below == m_rows.cend() || bottom(*below) - below->name->height() + 1 > pos.y())
+    if (pos.x() < 0 || pos.x() >= viewport()->width() || pos.y() < 0)
         return -1;
-    return static_cast<int>(below - m_rows.cbegin());
+    const int row = CLogRowLayout::rowAt(pos.y() + verticalOffset());
+    return row >= 0 && row < rowCount() ? row : -1;
 }
 
 void CLogItemViewTable::setMarkedRow(int row)
 {
-    if (row < -1 || row >= m_rows.size())
-        row = -1;
-    if (CResizableStringLabel* old = rowNameLabel(m_markedRow)) {
-        old->removeEventFilter(this);
-        old->parentWidget()->removeEventFilter(this);
-    }
-    m_markedRow = row;
-    // The mark follows its row when the layouts move the row or its block.
-    if (CResizableStringLabel* label = rowNameLabel(m_markedRow)) {
-        label->installEventFilter(this);
-        label->parentWidget()->installEventFilter(this);
-    }
-    placeMark();
-}
-
-void CLogItemViewTable::placeMark()
-{
-    const CResizableStringLabel* label = rowNameLabel(m_markedRow);
-    if (!label) {
-        m_mark->hide();
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    const QModelIndex index = rowIndex(row);
+    if (!index.isValid()) {
+        selection->clearSelection();
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
-    m_mark->setGeometry(0, rowNameRect(m_markedRow).y(), width(), label->height());
-    m_mark->show();
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int CLogItemViewTable::markedRow() const
+{
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection || m_page < 0)
+        return -1;
+    const QModelIndexList rows = selection->selectedRows();
+    for (const QModelIndex& index : rows) {
+        if (index.parent() == rootIndex())
+            return index.row();
+    }
+    return -1;
+}
+
+QRect CLogItemViewTable::markRect() const
+{
+    const QRect rect = rowRect(markedRow());
+    return rect.intersects(viewport()->rect()) ? rect : QRect();
+}
+
+int CLogItemViewTable::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && current.parent() == rootIndex() && m_page >= 0 ? current.row()
+                                                                               : -1;
+}
+
+void CLogItemViewTable::ensureRowVisible(int row, int margin)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const int top = CLogRowLayout::rowTop(row);
+    const int bottom = top + CLogRowLayout::RowHeight;
+    const int height = viewport()->height();
+    int offset = verticalOffset();
+    if (bottom + margin > offset + height)
+        offset = bottom + margin - height;
+    // The row's top wins where the row and its margins do not fit.
+    if (top - margin < offset)
+        offset = top - margin;
+    verticalScrollBar()->setValue(offset);
+}
+
+QSize CLogItemViewTable::sizeHint() const
+{
+    return QSize(QAbstractItemView::sizeHint().width(), CLogRowLayout::contentHeight(rowCount()));
+}
+
+QSize CLogItemViewTable::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+QRect CLogItemViewTable::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || m_page < 0 || index.parent() != rootIndex())
+        return {};
+    return rowRect(index.row());
+}
+
+void CLogItemViewTable::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.parent() != rootIndex() || m_page < 0)
+        return;
+    const int row = index.row();
+    const int top = CLogRowLayout::rowTop(row);
+    const int height = viewport()->height();
+    switch (hint) {
+    case EnsureVisible:
+        ensureRowVisible(row, 0);
+        break;
+    case PositionAtTop:
+        verticalScrollBar()->setValue(top);
+        break;
+    case PositionAtBottom:
+        verticalScrollBar()->setValue(top + CLogRowLayout::RowHeight - height);
+        break;
+    case PositionAtCenter:
+        verticalScrollBar()->setValue(top - (height - CLogRowLayout::RowHeight) / 2);
+        break;
+    }
+}
+
+QModelIndex CLogItemViewTable::indexAt(const QPoint& point) const
+{
+    return rowIndex(rowAt(point));
+}
+
+void CLogItemViewTable::keyboardSearch(const QString& search)
+{
+    if (m_page >= 0)
+        QAbstractItemView::keyboardSearch(search);
+}
+
+int CLogItemViewTable::rowsPerPage() const
+{
+    return qMax(1, viewport()->height() / CLogRowLayout::RowHeight);
+}
+
+QModelIndex CLogItemViewTable::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int count = rowCount();
+    if (count == 0)
+        return {};
+    const int row = currentRow();
+    int next = row;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        next = row < 0 ? 0 : row - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        next = row < 0 ? 0 : row + 1;
+        break;
+    case MovePageUp:
+        next = row < 0 ? 0 : row - rowsPerPage();
+        break;
+    case MovePageDown:
+        next = row < 0 ? 0 : row + rowsPerPage();
+        break;
+    case MoveHome:
+        next = 0;
+        break;
+    case MoveEnd:
+        next = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return rowIndex(qBound(0, next, count - 1));
+}
+
+int CLogItemViewTable::horizontalOffset() const
+{
+    return 0;
+}
+
+int CLogItemViewTable::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+bool CLogItemViewTable::isIndexHidden(const QModelIndex&) const
+{
+    return false;
+}
+
+void CLogItemViewTable::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const int first = rowAt(QPoint(0, rect.top()));
+    const int last = rowAt(QPoint(0, rect.bottom()));
+    if (first < 0 && last < 0)
+        return;
+    const int top = first < 0 ? last : first;
+    const int bottom = last < 0 ? first : last;
+    selectionModel()->select(QItemSelection(rowIndex(qMin(top, bottom), 0),
+                                            rowIndex(qMax(top, bottom), CLogItemModel::ValueColumn)),
+                             command | QItemSelectionModel::Rows);
+}
+
+QRegion CLogItemViewTable::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    const QRect sight = viewport()->rect();
+    for (const QItemSelectionRange& range : selection) {
+        if (range.parent() != rootIndex())
+            continue;
+        const QRect span = rowRect(range.top()).united(rowRect(range.bottom()));
+        region += span.intersected(sight);
+    }
+    return region;
+}
+
+void CLogItemViewTable::updateGeometries()
+{
+    m_layout.setWidth(viewport()->width());
+    const int height = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(ScrollStep);
+    bar->setPageStep(qMax(height, 1));
+    bar->setRange(0, qMax(0, CLogRowLayout::contentHeight(rowCount()) - height));
+    QAbstractItemView::updateGeometries();
+}
+
+void CLogItemViewTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    // The old row loses its focus frame, the new one gets it.
+    viewport()->update(rowRect(previous.parent() == rootIndex() ? previous.row() : -1));
+    viewport()->update(rowRect(currentRow()));
+    if (QAccessible::isActive() && hasFocus() && currentRow() >= 0) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(CLogItemViewAccessible::childIndex(currentRow(), 0));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CLogItemViewTable::selectionChanged(const QItemSelection& selected,
+                                         const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    const int row = markedRow();
+    if (QAccessible::isActive() && row >= 0) {
+        QAccessibleEvent event(this, QAccessible::Selection);
+        event.setChild(CLogItemViewAccessible::childIndex(row, 0));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QStyleOptionViewItem CLogItemViewTable::rowOption(int row) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = rowRect(row);
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Sunken);
+    const QModelIndex index = rowIndex(row);
+    if (selectionModel() && selectionModel()->isSelected(index))
+        option.state |= QStyle::State_Selected;
+    if (m_keyboardCues && hasFocus() && currentIndex() == index)
+        option.state |= QStyle::State_HasFocus;
+    if (row == m_pressedButtonRow && m_buttonDown)
+        option.state |= CLogItemDelegate::ButtonPressed;
+    return option;
+}
+
+void CLogItemViewTable::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    // The names stand on white, the values on the grey band, down to the bottom.
+    const int band = m_layout.bandLeft();
+    painter.fillRect(QRect(area.left(), area.top(), qMax(0, band - area.left()), area.height()),
+                     Qt::white);
+    painter.fillRect(QRect(qMax(area.left(), band), area.top(),
+                           area.right() + 1 - qMax(area.left(), band), area.height()),
+                     BandColor);
+
+    const int count = rowCount();
+    if (count == 0)
+        return;
+    const int offset = verticalOffset();
+    const int first = qMax(0, CLogRowLayout::rowAt(area.top() + offset));
+    const int last = qMin(count - 1, CLogRowLayout::rowAt(area.bottom() + offset));
+    for (int row = first; row <= last; ++row)
+        m_delegate->paint(&painter, rowOption(row), rowIndex(row));
+}
+
+void CLogItemViewTable::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    updateGeometries();
 }
 
 void CLogItemViewTable::mousePressEvent(QMouseEvent* event)
 {
-    const int row = rowAt(event->position().toPoint());
-    if (row >= 0)
-        Q_EMIT rowPressed(row);
-    QWidget::mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    const int row = rowAt(pos);
+    if (m_keyboardCues) {
+        m_keyboardCues = false;
+        viewport()->update(rowRect(currentRow()));
+    }
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    setMarkedRow(row);
+    Q_EMIT rowPressed(row);
+    if (event->button() == Qt::LeftButton && hasButton(row) && buttonRect(row).contains(pos)) {
+        m_pressedButtonRow = row;
+        m_buttonDown = true;
+        viewport()->update(rowRect(row));
+    }
+}
+
+void CLogItemViewTable::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedButtonRow < 0)
+        return;
+    const bool over = buttonRect(m_pressedButtonRow).contains(event->position().toPoint());
+    if (over != m_buttonDown) {
+        m_buttonDown = over;
+        viewport()->update(rowRect(m_pressedButtonRow));
+    }
+}
+
+void CLogItemViewTable::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_pressedButtonRow < 0)
+        return;
+    const int row = m_pressedButtonRow;
+    const bool over = buttonRect(row).contains(event->position().toPoint());
+    m_pressedButtonRow = -1;
+    m_buttonDown = false;
+    viewport()->update(rowRect(row));
+    if (over)
+        requestDetail(row);
+}
+
+void CLogItemViewTable::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is a press like the first.
+    mousePressEvent(event);
+}
+
+void CLogItemViewTable::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_keyboardCues) {
+        m_keyboardCues = true;
+        viewport()->update(rowRect(currentRow()));
+    }
+    // Copying is the view's own command (the report's form), not the item view's.
+    if (event->matches(QKeySequence::Copy)) {
+        event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int row = markedRow();
+        if (row >= 0 && hasButton(row)) {
+            requestDetail(row);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 void CLogItemViewTable::contextMenuEvent(QContextMenuEvent* event)
 {
     // From the keyboard the menu is the marked row's, under its name.
-    if (event->reason() == QContextMenuEvent::Keyboard && m_markedRow >= 0) {
-        const CResizableStringLabel* label = rowNameLabel(m_markedRow);
-        Q_EMIT rowMenuRequested(m_markedRow,
-                                label->mapToGlobal(QPoint(label->indent(), label->height())));
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int row = markedRow();
+        if (row < 0) {
+            event->ignore();
+            return;
+        }
+        ensureRowVisible(row, 0);
+        const QRect name = rowNameRect(row);
+        Q_EMIT rowMenuRequested(
+            row, viewport()->mapToGlobal(QPoint(name.left() + rowIndent(row), name.bottom())));
         return;
     }
     const int row = rowAt(event->pos());
@@ -263,17 +560,29 @@ void CLogItemViewTable::contextMenuEvent(QContextMenuEvent* event)
     Q_EMIT rowMenuRequested(row, event->globalPos());
 }
 
-void CLogItemViewTable::resizeEvent(QResizeEvent* event)
+void CLogItemViewTable::focusInEvent(QFocusEvent* event)
 {
-    QWidget::resizeEvent(event);
-    placeMark();
+    QAbstractItemView::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    // Reached by the keyboard with nothing marked here: the first row in sight is marked, so
+    // that the focus shows and the arrows start from where the user looks.
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason) {
+        m_keyboardCues = true;
+        if (markedRow() < 0 && rowCount() > 0)
+            setMarkedRow(qBound(0, CLogRowLayout::rowAt(verticalOffset()), rowCount() - 1));
+    }
+    viewport()->update(rowRect(currentRow()));
 }
 
-bool CLogItemViewTable::eventFilter(QObject* watched, QEvent* event)
+void CLogItemViewTable::focusOutEvent(QFocusEvent* event)
 {
-    const CResizableStringLabel* label = rowNameLabel(m_markedRow);
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && label &&
-        (watched == label || watched == label->parentWidget()))
-        placeMark();
-    return QWidget::eventFilter(watched, event);
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update(rowRect(currentRow()));
+}
+
+void CLogItemViewTable::requestDetail(int row)
+{
+    if (hasButton(row))
+        Q_EMIT displayLogDetailRequested(rowValue(row));
 }

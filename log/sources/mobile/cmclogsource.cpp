@@ -12,6 +12,8 @@
 #include <QReadWriteLock>
 #include <QXmlStreamReader>
 
+#include <cstring>
+
 namespace {
 
 constexpr int StepCount = 12;
@@ -44,6 +46,19 @@ QString knownName(QStringView name)
     return name.toString();
 }
 
+/** The "&" bytes of \a data (references are rare: memchr finds them fast). */
+qsizetype ampersands(QByteArrayView data)
+{
+    qsizetype count = 0;
+    const char* at = data.data();
+    const char* const end = at + data.size();
+    while (const void* found = std::memchr(at, '&', size_t(end - at))) {
+        ++count;
+        at = static_cast<const char*>(found) + 1;
+    }
+    return count;
+}
+
 QString qualifiedName(const QXmlStreamReader& reader, const QString& localName)
 {
     return reader.prefix().isEmpty() ? localName : reader.qualifiedName().toString();
@@ -56,53 +71,107 @@ CMcLogSource::CMcLogXmlHandler::CMcLogXmlHandler(CLogContent* content)
 {
 }
 
+CMcLogSource::CMcLogXmlHandler::~CMcLogXmlHandler() = default;
+
 bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
 {
-    m_errorString.clear();
-    auto refuse = [&](const QString& why) {
-        m_errorString = why;
-        qDebug().noquote() << "Error: Device log refused:" << why;
+    if (!begin(document.size()))
         return false;
-    };
-    if (document.size() > MaxDocumentSize)
-        return refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxDocumentSize));
-    QXmlStreamReader reader;
-    CMcLogMarkupScanner scanner(MaxStartTagSize, MaxAttributes);
-    qsizetype fed = 0;
-    qsizetype pieceSize = FeedSize;
-    bool tokenSinceFeed = true;
-    auto feed = [&] {
-        // A token longer than a piece (a large text or CDATA section) makes the reader start
-        // it again with every piece: doubling the piece keeps that linear.
-        pieceSize = tokenSinceFeed ? FeedSize : 2 * pieceSize;
-        tokenSinceFeed = false;
-        const QByteArray piece = document.mid(fed, pieceSize);
-        fed += piece.size();
-        if (!scanner.scan(piece))
+    for (qsizetype at = 0; at < document.size(); at += FeedSize) {
+        if (!feed(QByteArrayView(document).sliced(at, qMin(FeedSize, document.size() - at))))
             return false;
-        reader.addData(piece);
+    }
+    return finish();
+}
+
+bool CMcLogSource::CMcLogXmlHandler::refuse(const QString& why)
+{
+    m_errorString = why;
+    m_outcome = -1;
+    qDebug().noquote() << "Error: Device log refused:" << why;
+    return false;
+}
+
+bool CMcLogSource::CMcLogXmlHandler::begin(qint64 size)
+{
+    m_errorString.clear();
+    m_reader = std::make_unique<QXmlStreamReader>();
+    m_scanner = std::make_unique<CMcLogMarkupScanner>(MaxStartTagSize, MaxAttributes);
+    m_pending.clear();
+    m_size = size;
+    m_received = 0;
+    m_pieceSize = FeedSize;
+    m_tokenSincePiece = true;
+    m_depth = 0;
+    m_references = 0;
+    m_longestExpansion = 0;
+    m_outcome = 0;
+    if (size > MaxDocumentSize)
+        return refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxDocumentSize));
+    return true;
+}
+
+bool CMcLogSource::CMcLogXmlHandler::feed(QByteArrayView piece)
+{
+    if (m_outcome != 0 || !m_reader)
+        return m_outcome > 0;
+    m_received += piece.size();
+    // More bytes than the size told at the start count as they come, against the limit too.
+    m_size = qMax(m_size, m_received);
+    if (m_size > MaxDocumentSize)
+        return refuse(QStringLiteral("the document is larger than %1 bytes").arg(MaxDocumentSize));
+    m_pending.append(piece.data(), piece.size());
+    return pump(false) || m_outcome > 0;
+}
+
+bool CMcLogSource::CMcLogXmlHandler::finish()
+{
+    if (m_outcome == 0 && m_reader)
+        pump(true);
+    m_reader.reset();
+    m_scanner.reset();
+    m_pending = QByteArray();
+    if (m_outcome == 0)
+        m_outcome = -1;
+    return m_outcome > 0;
+}
+
+bool CMcLogSource::CMcLogXmlHandler::pump(bool last)
+{
+    // A token longer than a piece (a large text or CDATA section) makes the reader start it
+    // again with every piece: gathering twice as much before the next one keeps that linear.
+    if (!last && m_pending.size() < m_pieceSize)
         return true;
-    };
-    if (!feed())
-        return refuse(scanner.errorString());
-    int depth = 0;
+    if (!m_pending.isEmpty()) {
+        if (!m_scanner->scan(m_pending))
+            return refuse(m_scanner->errorString());
+        // Counted before the reader sees them, so that no reference expands beyond the
+        // budget before it is refused.
+        m_references += ampersands(m_pending);
+        if (!XmlEntityBudget::referencesFit(m_references, m_longestExpansion, m_size))
+            return refuse(QStringLiteral("entities that expand beyond %1 characters")
+                              .arg(qMax<qint64>(XmlEntityBudget::MinimumBudget, m_size)));
+        m_reader->addData(m_pending);
+        m_pending.clear();
+    }
+    QXmlStreamReader& reader = *m_reader;
     for (;;) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (reader.hasError()) {
-            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
-                fed < document.size()) {
-                if (!feed())
-                    return refuse(scanner.errorString());
-                continue;
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !last) {
+                m_pieceSize = m_tokenSincePiece ? FeedSize : 2 * m_pieceSize;
+                m_tokenSincePiece = false;
+                return true;
             }
             m_errorString = reader.errorString();
+            m_outcome = -1;
             return false;
         }
-        tokenSinceFeed = true;
+        m_tokenSincePiece = true;
         bool accepted = true;
         switch (token) {
         case QXmlStreamReader::StartElement:
-            if (++depth > MaxDepth)
+            if (++m_depth > MaxDepth)
                 return refuse(
                     QStringLiteral("elements nested deeper than %1 levels").arg(MaxDepth));
             {
@@ -112,7 +181,7 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
                 break;
             }
         case QXmlStreamReader::EndElement: {
-            --depth;
+            --m_depth;
             const QString localName = knownName(reader.name());
             accepted = endElement(reader.namespaceUri().toString(), localName,
                                   qualifiedName(reader, localName));
@@ -122,16 +191,20 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
             accepted = characters(reader.text().toString());
             break;
         case QXmlStreamReader::DTD:
-            // Before any content: entities that would blow the log up are refused here.
-            if (!XmlEntityBudget::fits(reader, document))
+            // Before any content: entities that would blow the log up are refused here, and
+            // references that come later as soon as there are too many.
+            m_longestExpansion = XmlEntityBudget::longestExpansion(reader);
+            if (!XmlEntityBudget::referencesFit(m_references, m_longestExpansion, m_size))
                 return refuse(QStringLiteral("entities that expand beyond %1 characters")
-                                  .arg(XmlEntityBudget::budgetFor(document)));
+                                  .arg(qMax<qint64>(XmlEntityBudget::MinimumBudget, m_size)));
             break;
         case QXmlStreamReader::EndDocument:
             if (!endDocument()) {
                 m_errorString = QStringLiteral("no accepted origin element");
+                m_outcome = -1;
                 return false;
             }
+            m_outcome = 1;
             return true;
         default:
             break;
@@ -139,8 +212,7 @@ bool CMcLogSource::CMcLogXmlHandler::parse(const QByteArray& document)
         if (!accepted) {
             if (m_errorString.isEmpty())
                 m_errorString = QStringLiteral("the handler refused the document");
-            qDebug().noquote() << "Error: Device log refused:" << m_errorString;
-            return false;
+            return refuse(m_errorString);
         }
     }
 }
@@ -273,19 +345,24 @@ void CMcLogSource::retrieve()
             connect(m_connector, &CSyncoraConnector::readFileProgress, this,
                     &CMcLogSource::reportFileTransferSuccess, Qt::QueuedConnection);
             setStep(1);
-            bool ok = false;
-            const QByteArray document = m_connector->readFile(deviceLogPath(serial), &ok, true);
+            // The log is read as the connector hands it over, never copied whole.
+            CMcLogXmlHandler handler(content());
+            bool retrieved = false;
+            const bool read = m_connector->readFile(
+                deviceLogPath(serial), true,
+                [&](qint64 size) {
+                    retrieved = true;
+                    return handler.begin(size);
+                },
+                [&](QByteArrayView piece) { return handler.feed(piece); });
             disconnect(m_connector, &CSyncoraConnector::readFileProgress, this,
                        &CMcLogSource::reportFileTransferSuccess);
-            if (!ok) {
+            if (!retrieved)
                 content()->setStatus(LogFileNotRetrieved);
-            } else {
-                CMcLogXmlHandler handler(content());
-                if (handler.parse(document))
-                    content()->setValid(true);
-                else
-                    content()->setStatus(LogFileHasErrors);
-            }
+            else if (read && handler.finish())
+                content()->setValid(true);
+            else
+                content()->setStatus(LogFileHasErrors);
         }
     }
 

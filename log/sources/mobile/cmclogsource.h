@@ -7,9 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CLogContent;
 class CSyncoraConnector;
+class CMcLogMarkupScanner;
 class QXmlStreamAttributes;
+class QXmlStreamReader;
 
 /** The mobile device log: the XML file that the device-side application writes on the phone,
  *  copied from the selected phone through the connector and read into an item tree. Without a
@@ -28,11 +32,16 @@ class CMcLogSource : public CLogSource
 
 public:
     /** Reads the device XML log into a content: the logsection and logitem elements inside an
-     *  accepted origin element become sections and items. Lives for one document. */
+     *  accepted origin element become sections and items. The document comes whole (parse())
+     *  or in pieces as it is read (begin(), feed() each piece, finish()); either way it is
+     *  parsed as it comes, and never held whole. Lives for one document. */
     class CMcLogXmlHandler
     {
     public:
         explicit CMcLogXmlHandler(CLogContent* content);
+        ~CMcLogXmlHandler();
+        CMcLogXmlHandler(const CMcLogXmlHandler&) = delete;
+        CMcLogXmlHandler& operator=(const CMcLogXmlHandler&) = delete;
 
         /** Reads \a document with a stream reader that calls the four callbacks below. True
          *  when the document is well-formed, within the limits and endDocument() accepts it.
@@ -40,6 +49,16 @@ public:
          *  and 256 attributes; the reader's limit on entity expansion stays in force, and the
          *  entities a DTD declares may add no more than XmlEntityBudget allows. */
         bool parse(const QByteArray& document);
+
+        /** Starts a document of \a size bytes that comes in pieces; false (refused) when it
+         *  is larger than the limit. */
+        bool begin(qint64 size);
+        /** Reads the next piece; false once the document is refused, when the rest need not
+         *  come. */
+        bool feed(QByteArrayView piece);
+        /** After the last piece: whether the document read as parse() would accept it. */
+        bool finish();
+
         /** Why the last parse failed. */
         QString errorString() const { return m_errorString; }
 
@@ -56,6 +75,10 @@ public:
 
     private:
         QString sharedName(QStringView name);
+        /** Hands the bytes gathered so far to the reader (all of them when \a last) and reads
+         *  the tokens they complete. */
+        bool pump(bool last);
+        bool refuse(const QString& why);
 
         CLogContent* m_content;
         bool m_originSeen = false;
@@ -66,6 +89,20 @@ public:
         QStringList m_sectionPath;
         QString m_errorString;
         QSet<QString> m_names;
+
+        // The reading of one document, from begin() to finish().
+        std::unique_ptr<QXmlStreamReader> m_reader;
+        std::unique_ptr<CMcLogMarkupScanner> m_scanner;
+        QByteArray m_pending;
+        qint64 m_size = 0;
+        qint64 m_received = 0;
+        qsizetype m_pieceSize = 0;
+        bool m_tokenSincePiece = true;
+        int m_depth = 0;
+        qsizetype m_references = 0;
+        qsizetype m_longestExpansion = 0;
+        // 0 reading, 1 accepted, -1 refused.
+        int m_outcome = 0;
     };
 
     explicit CMcLogSource(CSyncoraConnector* connector);

@@ -7,6 +7,8 @@
 #include "tests/support/twin/programfonts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -110,6 +112,8 @@ private Q_SLOTS:
     void framePainted();
     void fontsResolve();
     void printerThatCannotBegin();
+    void progressAndCancel_data();
+    void progressAndCancel();
 
 private:
     /** Prints \a sources into a PDF file and returns its path. */
@@ -396,6 +400,87 @@ void TestLogPrinter::printerThatCannotBegin()
     printer.addSource(&source);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QPainter::begin.*"));
     QVERIFY(!printer.print());
+}
+
+void TestLogPrinter::progressAndCancel_data()
+{
+    QTest::addColumn<bool>("oldFile");
+    // The progress call that answers stop; -1: none.
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("printed over nothing") << false << -1;
+    QTest::newRow("printed over an old file") << true << -1;
+    QTest::newRow("cancelled at the start") << false << 0;
+    QTest::newRow("cancelled midway") << false << 40;
+    QTest::newRow("cancelled midway over an old file") << true << 40;
+}
+
+void TestLogPrinter::progressAndCancel()
+{
+    QFETCH(bool, oldFile);
+    QFETCH(int, stopAt);
+    CFixedLogSource tree("Mobile device log", true);
+    tree.content()->setValid(true);
+    for (int i = 0; i < 1500; ++i)
+        tree.content()->addItem({QStringLiteral("Section %1").arg(i / 50)},
+                                new CLogItem(QStringLiteral("Item %1").arg(i), QStringLiteral("v")));
+    CFixedLogSource document("Updex log", false);
+    document.content()->setValid(true);
+    document.content()->setDocument(new QString(QStringLiteral("a line\n").repeated(499)));
+    CFixedLogSource failed("PC log", true);
+    failed.content()->setStatus(RetrievalAborted);
+
+    const QString path = m_dir->filePath(QStringLiteral("print.pdf"));
+    const QByteArray old = "an older report that must stay whole";
+    if (oldFile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    CLogPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.addSource(&tree);
+    printer.addSource(&document);
+    printer.addSource(&failed);
+    QList<QPair<qint64, qint64>> calls;
+    const CLogPrinter::Result result = printer.print([&](qint64 done, qint64 total) {
+        calls.append({done, total});
+        return calls.size() - 1 != stopAt;
+    });
+
+    // Every node of the tree (with its root and sections), every document line, one error.
+    const qint64 work = 1 + 30 + 1500 + 500 + 1;
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls.first(), qMakePair(qint64(0), work));
+    for (qsizetype i = 1; i < calls.size(); ++i) {
+        QCOMPARE(calls.at(i).second, work);
+        QVERIFY(calls.at(i).first >= calls.at(i - 1).first);
+    }
+    // Only what is left to show leaves the folder: the report, or the old file, nothing else.
+    const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    if (stopAt < 0) {
+        QCOMPARE(result, CLogPrinter::Result::Printed);
+        QCOMPARE(calls.last(), qMakePair(work, work));
+        QVERIFY(calls.size() >= 100); // the bar moves by small steps
+        QCOMPARE(left, QStringList{QStringLiteral("print.pdf")});
+        const QStringList pages = pageTexts(path);
+        QVERIFY(pages.size() > 3);
+        QVERIFY(pages.join(QString()).contains(QStringLiteral("Item 1499")));
+        QVERIFY(pages.last().contains(QStringLiteral("Log retrieval aborted")));
+        return;
+    }
+    QCOMPARE(result, CLogPrinter::Result::Cancelled);
+    QCOMPARE(calls.size(), stopAt + 1);
+    QVERIFY(calls.last().first < work);
+    if (oldFile) {
+        QCOMPARE(left, QStringList{QStringLiteral("print.pdf")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    } else {
+        QCOMPARE(left, QStringList());
+    }
 }
 
 QTEST_MAIN(TestLogPrinter)

@@ -1,6 +1,7 @@
 // Reading speed of large device logs, each size measured in pairs against a bare stream-reader
-// loop that collects the same texts, so that the ratio holds on a busy machine. Not a test: run
-// it by hand from a Release build (see the README's section on benchmarks).
+// loop that collects the same texts, so that the ratio holds on a busy machine. Both read the
+// log from a file in pieces, as the connector hands it over, and parse it as it comes. Not a
+// test: run it by hand from a Release build (see the README's section on benchmarks).
 
 #include "log/clogcontent.h"
 #include "log/sources/mobile/cmclogsource.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QList>
 #include <QXmlStreamReader>
 
@@ -17,6 +20,8 @@
 namespace {
 
 constexpr int Pairs = 12;
+// The pieces the connector hands over.
+constexpr qsizetype FeedSize = 64 * 1024;
 
 /** A device log of about \a megabytes MB: sections of short items, as a busy phone writes. */
 QByteArray generatedLog(int megabytes)
@@ -36,21 +41,21 @@ QByteArray generatedLog(int megabytes)
 }
 
 /** The floor: a stream-reader loop that keeps the names and texts, fed as the handler is. */
-qsizetype bareLoop(const QByteArray& document)
+qsizetype bareLoop(const QString& path)
 {
-    constexpr qsizetype FeedSize = 64 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
     QList<QString> texts;
     QXmlStreamReader reader;
-    qsizetype fed = 0;
-    reader.addData(document.mid(fed, FeedSize));
-    fed += FeedSize;
+    QByteArray piece(FeedSize, Qt::Uninitialized);
     for (;;) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (reader.hasError()) {
             if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
-                fed < document.size()) {
-                reader.addData(document.mid(fed, FeedSize));
-                fed += FeedSize;
+                !file.atEnd()) {
+                const qint64 got = file.read(piece.data(), FeedSize);
+                reader.addData(QByteArray(piece.constData(), got));
                 continue;
             }
             return -1;
@@ -64,11 +69,41 @@ qsizetype bareLoop(const QByteArray& document)
     }
 }
 
-bool handlerParse(const QByteArray& document)
+/** The handler, fed from the file in pieces. */
+bool handlerParse(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    CLogContent content(true, QStringLiteral("log"));
+    CMcLogSource::CMcLogXmlHandler handler(&content);
+    if (!handler.begin(file.size()))
+        return false;
+    QByteArray piece(FeedSize, Qt::Uninitialized);
+    while (!file.atEnd()) {
+        const qint64 got = file.read(piece.data(), FeedSize);
+        if (got <= 0 || !handler.feed(QByteArrayView(piece.constData(), got)))
+            return false;
+    }
+    return handler.finish();
+}
+
+/** The handler over the log held whole, as the middleware's buffer is in the program. */
+bool handlerParseWhole(const QByteArray& document)
 {
     CLogContent content(true, QStringLiteral("log"));
     CMcLogSource::CMcLogXmlHandler handler(&content);
     return handler.parse(document);
+}
+
+/** Writes \a megabytes MB of generated log into \a dir; its path. */
+QString writtenLog(const QTemporaryDir& dir, int megabytes)
+{
+    const QString path = dir.filePath(QStringLiteral("log%1.xml").arg(megabytes));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(generatedLog(megabytes)) < 0)
+        return QString();
+    return path;
 }
 
 double median(QList<double> values)
@@ -116,21 +151,25 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool memoryOnly = app.arguments().contains(QStringLiteral("-memory"));
+    const bool whole = app.arguments().contains(QStringLiteral("-whole"));
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
 
     if (!memoryOnly) {
         std::printf("%8s %12s %12s %8s %12s\n", "size", "parse ms", "bare ms", "ratio",
                     "parse ms/MB");
         for (const int megabytes : {1, 5, 25, 50}) {
-            const QByteArray log = generatedLog(megabytes);
+            const QString path = writtenLog(dir, megabytes);
             QList<double> parse, bare, ratio;
             for (int pair = 0; pair < Pairs; ++pair) {
                 QElapsedTimer timer;
                 timer.start();
-                if (!handlerParse(log))
+                if (!handlerParse(path))
                     return 1;
                 const double parseMs = timer.nsecsElapsed() / 1e6;
                 timer.restart();
-                if (bareLoop(log) < 0)
+                if (bareLoop(path) < 0)
                     return 1;
                 const double bareMs = timer.nsecsElapsed() / 1e6;
                 parse << parseMs;
@@ -139,19 +178,30 @@ int main(int argc, char** argv)
             }
             std::printf("%6d MB %12.1f %12.1f %8.2f %12.2f\n", megabytes, median(parse),
                         median(bare), median(ratio), median(parse) / megabytes);
+            QFile::remove(path);
         }
     }
 
-    // Peak memory of one parse of the 50 MB log, the log's own bytes included.
+    // Peak memory of one parse of the 50 MB log as it is read from the file, or (with -whole)
+    // of the log held whole as the middleware's buffer is, its bytes included.
+    const QString path = writtenLog(dir, 50);
+    const qint64 fileSize = QFileInfo(path).size();
+    QByteArray document;
     const qint64 before = currentResident();
-    const QByteArray log = generatedLog(50);
+    if (whole) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        document = file.readAll();
+    }
     if (!resetPeak())
         std::printf("cannot reset the peak memory mark; the figure below includes earlier runs\n");
-    if (!handlerParse(log))
+    if (whole ? !handlerParseWhole(document) : !handlerParse(path))
         return 1;
     const qint64 peak = peakResident();
-    std::printf("50 MB parse: file %lld bytes, peak %lld bytes above start, %.2f times the file\n",
-                static_cast<long long>(log.size()), static_cast<long long>(peak - before),
-                double(peak - before) / log.size());
+    std::printf("50 MB parse %s: file %lld bytes, peak %lld bytes above start, %.2f times the "
+                "file\n",
+                whole ? "of the log held whole" : "as it is read", static_cast<long long>(fileSize),
+                static_cast<long long>(peak - before), double(peak - before) / fileSize);
     return 0;
 }

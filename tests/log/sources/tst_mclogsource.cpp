@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QTest>
@@ -133,6 +135,8 @@ private Q_SLOTS:
     void largeLog();
     void hostileLogs_data();
     void hostileLogs();
+    void piecesReadAsTheWhole_data();
+    void piecesReadAsTheWhole();
 
 private:
     /** Plugs one phone with serial \a serial and, when \a withLog, the log \a log, and selects
@@ -610,6 +614,74 @@ void TestMcLogSource::hostileLogs()
         QCOMPARE(count, items);
         QCOMPARE(lastItem, last);
     }
+}
+
+void TestMcLogSource::piecesReadAsTheWhole_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<qsizetype>("pieceSize");
+    const QList<qsizetype> sizes{1, 5, 4096, 64 * 1024, 1024 * 1024};
+    const QStringList files{QStringLiteral("billion-laughs.xml"),
+                            QStringLiteral("entity-amplification.xml"),
+                            QStringLiteral("external-entity.xml"),
+                            QStringLiteral("split-value.xml"),
+                            QStringLiteral("truncated.xml"),
+                            QStringLiteral("outside-origin.xml")};
+    QList<QPair<QString, QByteArray>> documents;
+    for (const QString& file : files)
+        documents.append({file, fixture(file)});
+    QFile demo(QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/ada-t900/fs/C/Data/"
+                              "Diagnova/diagnova_log_356938035643809.xml"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    documents.append({QStringLiteral("demo"), demo.readAll()});
+    // Long texts across many pieces, a character of several bytes at every piece's end, UTF-16.
+    QByteArray longValues;
+    for (int i = 0; i < 3000; ++i)
+        longValues += "<logitem name=\"\xc3\xa4" + QByteArray::number(i) + "\">" +
+                      QByteArray(i % 97, 'x') + "\xe2\x82\xac<![CDATA[<" +
+                      QByteArray(i % 13, '>') + "]]>&amp;</logitem>";
+    documents.append({QStringLiteral("long values"), inOrigin(longValues)});
+    const QString utf16 = QString::fromUtf8(inOrigin(longValues.left(50000) + "</logitem>"));
+    documents.append({QStringLiteral("UTF-16"),
+                      QByteArray("\xFF\xFE", 2) +
+                          QByteArray(reinterpret_cast<const char*>(utf16.utf16()),
+                                     utf16.size() * 2)});
+    // References spread over the document, past the pieces read before the declaration.
+    const QByteArray bomb = "<!DOCTYPE d [<!ENTITY e \"" + QByteArray(4000, 'e') + "\">]>";
+    documents.append({QStringLiteral("references far apart"),
+                      bomb + inOrigin(QByteArray("<logitem name=\"i\">&e;</logitem>" +
+                                                 QByteArray(1000, ' '))
+                                          .repeated(1100))});
+    for (const auto& [name, document] : std::as_const(documents))
+        for (const qsizetype size : sizes)
+            // Pieces of a byte or a few over a large document add time, not cases.
+            if (size >= 4096 || document.size() < 100 * 1024)
+                QTest::addRow("%s in pieces of %lld", qPrintable(name), static_cast<long long>(size))
+                << document << size;
+}
+
+void TestMcLogSource::piecesReadAsTheWhole()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(qsizetype, pieceSize);
+    // What the handler makes of the document whole is what it makes of it in pieces. (The
+    // refusals' debug messages are the same twice over; they are left out.)
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    CLogContent whole(true, QStringLiteral("log"));
+    CMcLogSource::CMcLogXmlHandler wholeHandler(&whole);
+    const bool wholeRead = wholeHandler.parse(document);
+
+    CLogContent pieces(true, QStringLiteral("log"));
+    CMcLogSource::CMcLogXmlHandler handler(&pieces);
+    bool going = handler.begin(document.size());
+    for (qsizetype at = 0; going && at < document.size(); at += pieceSize)
+        going = handler.feed(QByteArrayView(document).sliced(
+            at, qMin(pieceSize, document.size() - at)));
+    const bool read = handler.finish();
+    QCOMPARE(read, wholeRead);
+    QCOMPARE(handler.errorString(), wholeHandler.errorString());
+    QCOMPARE(tree(&pieces), tree(&whole));
 }
 
 QTEST_GUILESS_MAIN(TestMcLogSource)

@@ -2,6 +2,8 @@
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
+#include "log/clogitem.h"
+#include "log/export/clogprinter.h"
 #include "log/processor/clogprocessor.h"
 #include "log/sources/mobile/cmclogsource.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
@@ -29,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +82,7 @@ public:
     }
 
     CDiagnovaMainWin* window() const { return m_window.get(); }
+    CLogObjectGraph* logs() const { return m_logs.get(); }
     CSyncoraConnector* connector() const { return m_client.connector(); }
     CLogContent* mcContent() const { return m_logs->mcSource()->content(); }
     QString home() const { return m_home.path(); }
@@ -262,8 +267,8 @@ private Q_SLOTS:
         QCOMPARE(view->toolBox()->currentIndex(), 0);
         QTest::keyClicks(bar->field(), QStringLiteral("maps"));
         QCOMPARE(view->toolBox()->currentIndex(), 2);
-        QVERIFY(view->markedTable());
-        QCOMPARE(view->markedTable()->rowName(view->markedRow()), QStringLiteral("Maps"));
+        QCOMPARE(view->markedPage(), 2);
+        QCOMPARE(view->table()->rowName(view->markedRow()), QStringLiteral("Maps"));
         QTest::keyClick(window, Qt::Key_F3);
         QCOMPARE(bar->statusLabel()->text(), QStringLiteral("Continued from the start"));
         QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier);
@@ -272,7 +277,8 @@ private Q_SLOTS:
         // Escape hands the keys back to the view: Ctrl+C copies the row found.
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QVERIFY(bar->isHidden());
-        QCOMPARE(QApplication::focusWidget(), view);
+        // The view hands its focus on to its rows.
+        QCOMPARE(QApplication::focusWidget(), view->table());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Maps: 2.4"));
 
@@ -323,6 +329,80 @@ private Q_SLOTS:
         QCOMPARE(fixture.window()->updexView()->statusTitleLabel()->text(),
                  QStringLiteral("Updex log not present"));
         QVERIFY(answerer.texts().isEmpty());
+    }
+
+    void printingShowsProgressAndCancels()
+    {
+        CWindowFixture fixture(false);
+        CDialogAnswerer answerer;
+        CDiagnovaMainWin* window = fixture.window();
+        // A large phone log, whose printing takes a while.
+        CLogContent* mc = fixture.mcContent();
+        mc->clear();
+        for (int i = 0; i < 20000; ++i)
+            mc->addItem({QStringLiteral("Block %1").arg(i / 500)},
+                        new CLogItem(QStringLiteral("Item %1").arg(i), QStringLiteral("value")));
+        mc->setValid(true);
+        CLogPrinter printer;
+        printer.addSource(fixture.logs()->mcSource());
+        printer.addSource(fixture.logs()->pcSource());
+        printer.addSource(fixture.logs()->updexSource());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("logs.pdf"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older printout") > 0);
+        old.close();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        window->setLogPrinter(&printer);
+        window->resize(800, 600);
+        window->show();
+
+        // The print dialog is accepted as it is; once the bar has moved, a refresh is asked for
+        // (as a phone plugged in meanwhile would), then Cancel is clicked.
+        QList<int> values;
+        bool refreshAsked = false;
+        bool cancelled = false;
+        bool logKeptWhilePrinting = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+                return;
+            }
+            auto* progress = window->findChild<CProgressDialog*>();
+            if (!progress || !progress->isVisible() || cancelled)
+                return;
+            values << progress->progressBar()->value();
+            if (progress->progressBar()->value() > 0 && !refreshAsked) {
+                refreshAsked = true;
+                window->refreshLogs();
+                // Had the refresh run now, the phone log being printed would be gone.
+                logKeptWhilePrinting = fixture.mcContent()->isValid() &&
+                                       fixture.mcContent()->rootItem()->childCount() == 40;
+            } else if (refreshAsked && progress->cancelButton()) {
+                progress->cancelButton()->click();
+                cancelled = true;
+            }
+        });
+        driver.start(10);
+        window->printLogs();
+        driver.stop();
+
+        QVERIFY(cancelled);
+        QVERIFY(logKeptWhilePrinting);
+        QVERIFY(!values.isEmpty());
+        QVERIFY(values.last() < 100);
+        // The older printout stands as it was, and nothing else was left beside it.
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("older printout"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("logs.pdf")});
+        QVERIFY(answerer.texts().isEmpty());
+        // The refresh asked for during the job runs after it: the phone log is read again.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<CProgressDialog*>(), 10000);
+        QCOMPARE(fixture.mcContent()->statusTitle(), QStringLiteral("Mobile device not connected"));
+        QVERIFY(!fixture.mcContent()->isValid());
     }
 };
 
