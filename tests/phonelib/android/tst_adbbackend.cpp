@@ -10,6 +10,7 @@
 #include "tests/support/android/cfakeadb.h"
 #include "tests/support/android/cproviderlibrary.h"
 #include "tests/support/cscopedenvironment.h"
+#include "tests/support/testdatadir.h"
 #include "tests/support/testfiles.h"
 
 #include <QDir>
@@ -121,6 +122,7 @@ private slots:
     void plugAndUnplug();
     void unauthorisedWhenPlugged();
     void authorisedLater();
+    void phoneOnBothThroughAdb();
 
 private:
     using Record = CProviderLibrary::Record;
@@ -465,6 +467,45 @@ void TestAdbBackend::authorisedLater()
     QCOMPARE(record.model, QStringLiteral("moto g54 5G"));
     QCOMPARE(m_library->registerNotify(&notices, false), MwOk);
     QVERIFY(m_fake.setMode(QStringLiteral("locked"), QStringLiteral("unauthorized")));
+}
+
+void TestAdbBackend::phoneOnBothThroughAdb()
+{
+    // The Pixel also in file transfer mode, beside a phone that offers MTP only (the stand-in
+    // libmtp, put first by the test's environment).
+    QTemporaryDir mtp;
+    QVERIFY(copyFolderTree(CTestDataDir::sourcePath(QStringLiteral("android/mtp/fairphone")),
+                           mtp.filePath(QStringLiteral("fairphone"))));
+    QVERIFY(QDir(mtp.path()).mkpath(QStringLiteral("pixel/fs")));
+    QVERIFY(writeFile(mtp.filePath(QStringLiteral("pixel/device.conf")),
+                      "vendor = Google Inc\nproduct = Nexus/Pixel (MTP)\nvendorId = 0x18d1\n"
+                      "productId = 0x4ee1\nbus = 1\ndevnum = 9\nmanufacturer = Google\n"
+                      "model = Pixel 7\nserial = " + PixelSerial.toUtf8() +
+                          "\nfriendlyName = Over MTP\ncapacity = 128000000000\n"
+                          "free = 64000000000\n"));
+    CScopedEnvironment environment;
+    environment.set("DIAGNOVA_FAKE_MTP_PHONES", QFile::encodeName(mtp.path()));
+    QCOMPARE(m_library->refresh(), MwOk);
+    // The watcher makes the new list; it is there once the MTP phone is.
+    QTRY_VERIFY_WITH_TIMEOUT(listedRecords().contains(QStringLiteral("FP4A0123456")), 15000);
+    const QMap<QString, Record> listed = listedRecords();
+    QCOMPARE(listed.value(QStringLiteral("FP4A0123456")).description,
+             QStringLiteral("Fairphone FP4"));
+    // Listed as adb knows it: its name from the phone's settings, not MTP's (a second record
+    // of the same serial number, from the later backend, would have replaced it here).
+    QCOMPARE(listed.value(PixelSerial).friendlyName, QStringLiteral("Ada's Pixel"));
+    // Its log comes over adb: the companion's own, not one written from MTP's answers.
+    QByteArray data;
+    QCOMPARE(read(PixelSerial,
+                  QStringLiteral("C:\\Data\\Diagnova\\diagnova_log_") + PixelSerial +
+                      QStringLiteral(".xml"),
+                  data),
+             MwOk);
+    QVERIFY(!data.contains("The phone's own answers"));
+    environment.set("DIAGNOVA_FAKE_MTP_PHONES", QByteArray());
+    QCOMPARE(m_library->refresh(), MwOk);
+    QTRY_VERIFY_WITH_TIMEOUT(!listedRecords().contains(QStringLiteral("FP4A0123456")), 15000);
+    QVERIFY(listedRecords().contains(PixelSerial));
 }
 
 QTEST_GUILESS_MAIN(TestAdbBackend)
