@@ -23,6 +23,7 @@ packages=(
     libgl-dev libxkbcommon-dev libvulkan-dev
     libudev-dev udev
     libimobiledevice-dev libplist-dev libusbmuxd-dev umockdev
+    adb libmtp-dev
     fonts-liberation
     xvfb xauth xdotool
     dbus-daemon dbus-bin at-spi2-core

@@ -224,6 +224,10 @@ private Q_SLOTS:
         // otherwise: here there is no usbmuxd, so no phone.
         env.insert(QStringLiteral("USBMUXD_SOCKET_ADDRESS"),
                    QStringLiteral("UNIX:") + scratch.filePath(QStringLiteral("no-usbmuxd")));
+        // Nor an adb server: none on the port asked, and none started (it would outlive the
+        // test on the user's port).
+        env.insert(QStringLiteral("ANDROID_ADB_SERVER_PORT"), QStringLiteral("9"));
+        env.insert(QStringLiteral("DIAGNOVA_ADB"), QString());
         const Run real = run(prefix + QStringLiteral("/bin/diagnova"),
                              {QStringLiteral("--report"), report}, env);
         QVERIFY2(real.status == ExitStatus::Ok || real.status == ExitStatus::PhoneNotConnected,
