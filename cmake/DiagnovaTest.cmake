@@ -1,10 +1,19 @@
-# add_diagnova_test(<name> [NEEDS_GUI] [ON_IPHONES] [TIMEOUT <seconds>] SOURCES <files...>
-#                   [LIBS <targets...>])
+# add_diagnova_test(<name> [NEEDS_GUI] [ON_IPHONES] [ON_ANDROID] [TIMEOUT <seconds>]
+#                   SOURCES <files...> [LIBS <targets...>])
 #
 # Builds one Qt Test executable and registers it with CTest. Widget tests (NEEDS_GUI) run on
 # the offscreen platform so they need no display. ON_IPHONES registers it a second time as
 # <name>_iphone, on fake iPhones behind the phone library (DIAGNOVA_TEST_PHONES=iphone, see
-# tests/support/phones), so that the same test runs against both middleware libraries.
+# tests/support/phones), so that the same test runs against both middleware libraries;
+# ON_ANDROID as <name>_android, on fake Android phones behind Debian's adb server
+# (DIAGNOVA_TEST_PHONES=android).
+
+# What a test that loads the phone library runs with unless it sets its own (tests that run the
+# program with add_test directly add it too): its adb backend looks for a server on a port where
+# none listens (9, discard) and never starts one, so no test reaches the user's server on 5037
+# or leaves a server behind; the fake phones' fixtures set their own port.
+set(DIAGNOVA_PHONE_TEST_ENVIRONMENT "ANDROID_ADB_SERVER_PORT=9" "DIAGNOVA_ADB=")
+
 # The tests see no font of the machine: whatever they render is drawn with the fonts the
 # program carries (tests that read text register them, tests/support/twin/programfonts.h) or
 # with none, so that no test passes or fails by the fonts one machine happens to have.
@@ -14,7 +23,8 @@ file(WRITE ${DIAGNOVA_TEST_FONTCONFIG}
     "<fontconfig><cachedir>${PROJECT_BINARY_DIR}/tests/fontconfig/cache</cachedir></fontconfig>\n")
 
 function(add_diagnova_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI;ON_IPHONES" "TIMEOUT" "SOURCES;LIBS;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NEEDS_GUI;ON_IPHONES;ON_ANDROID" "TIMEOUT"
+        "SOURCES;LIBS;ARGS")
     if(NOT arg_SOURCES)
         message(FATAL_ERROR "add_diagnova_test(${name}): no SOURCES")
     endif()
@@ -38,16 +48,22 @@ function(add_diagnova_test name)
     if(arg_ON_IPHONES AND TARGET DiagnovaPhones)
         list(APPEND runs ${name}_iphone)
     endif()
+    if(arg_ON_ANDROID AND TARGET DiagnovaPhones)
+        list(APPEND runs ${name}_android)
+    endif()
     foreach(run IN LISTS runs)
         add_test(NAME ${run} COMMAND ${name} ${args})
         set_tests_properties(${run} PROPERTIES TIMEOUT ${arg_TIMEOUT})
-        # Keep the user's real settings out of the tests.
+        # Keep the user's real settings, and the user's own adb server, out of the tests.
         set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
             "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${run}.config"
             "QT_QPA_PLATFORM=offscreen" "FONTCONFIG_FILE=${DIAGNOVA_TEST_FONTCONFIG}"
-            ${DIAGNOVA_SANITIZER_ENVIRONMENT})
+            ${DIAGNOVA_SANITIZER_ENVIRONMENT} ${DIAGNOVA_PHONE_TEST_ENVIRONMENT})
     endforeach()
     if(arg_ON_IPHONES AND TARGET DiagnovaPhones)
         set_property(TEST ${name}_iphone APPEND PROPERTY ENVIRONMENT "DIAGNOVA_TEST_PHONES=iphone")
+    endif()
+    if(arg_ON_ANDROID AND TARGET DiagnovaPhones)
+        set_property(TEST ${name}_android APPEND PROPERTY ENVIRONMENT "DIAGNOVA_TEST_PHONES=android")
     endif()
 endfunction()

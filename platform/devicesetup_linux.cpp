@@ -18,7 +18,6 @@
 #include "platform/udevdeviceidentity.h"
 #include "platform/unicodetext.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -30,6 +29,13 @@
 namespace Platform {
 
 namespace {
+
+// Identifiers are ASCII: their letters change case the same in every locale. std::toupper
+// follows the process's locale, where a Turkish one keeps "i" as it is ("PCi", "iRDA").
+char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 enum class CClassKind : std::uint32_t
 {
@@ -87,7 +93,7 @@ std::string modaliasOf(udev_device* device)
     std::string key = "usb:v" + vendor + "p" + product + "*";
     for (char& c : key) {
         if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = asciiUpper(c);
     }
     return key;
 }
@@ -116,7 +122,7 @@ CDevice describe(udev_device* busDevice, udev_hwdb* hwdb)
     std::string bus = text(udev_device_get_subsystem(busDevice));
     if (!bus.empty()) {
         for (char& c : bus)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = asciiUpper(c);
         std::string id = text(udev_device_get_property_value(busDevice, "MODALIAS"));
         const std::size_t colon = id.find(':');
         if (colon != std::string::npos)

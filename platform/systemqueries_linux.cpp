@@ -23,8 +23,11 @@
 //   primary group           the name of the process's effective group (getgrgid_r)
 //   shell folders           XDG user folders and base folders (QStandardPaths), only when
 //                           they exist; CSIDL_COMMON_APPDATA is DIAGNOVA_COMMON_APPDATA or
-//                           /var/lib; folders without a Linux counterpart fail
+//                           /var/lib, its name's bytes kept (fileNameText); folders without
+//                           a Linux counterpart fail
 
+#include "platform/filesystem.h"
+#include "platform/native/nativetext.h"
 #include "platform/systemqueries.h"
 
 #include <QDateTime>
@@ -36,9 +39,12 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -208,16 +214,27 @@ void fillCounts(SystemInfo& info)
     info.pageSize = page > 0 ? static_cast<std::uint32_t>(page) : 0;
 }
 
+// user-dirs.dirs holds a dozen short lines.
+constexpr std::uint64_t maxUserDirsSize = 64 * 1024;
+
 // An XDG user folder that QStandardPaths does not offer, from user-dirs.dirs.
 QString xdgUserFolder(const char* key)
 {
-    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-               QLatin1String("/user-dirs.dirs"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Opened the checked way: a FIFO or a device at its name must not hold the PC log.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QLatin1String("/user-dirs.dirs");
+    CCheckedFile file;
+    if (file.open(path.toStdU16String(), FileRules{maxUserDirsSize, OwnerRule::Anyone, true}) !=
+        FileRefusal::None)
         return QString();
+    QByteArray content;
+    char buffer[4096];
+    std::size_t count = 0;
+    while (file.read(buffer, sizeof buffer, count) == FileRefusal::None && count > 0)
+        content.append(buffer, qsizetype(count));
     const QByteArray prefix = QByteArray(key) + '=';
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray& rawLine : content.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
         if (!line.startsWith(prefix))
             continue;
         QString value = QFile::decodeName(line.mid(prefix.size()));
@@ -267,10 +284,6 @@ QString shellFolder(std::int32_t csidl)
         return SP::writableLocation(SP::GenericDataLocation);
     case 0x20: // Cache
         return SP::writableLocation(SP::GenericCacheLocation);
-    case 0x23: { // Common AppData: data shared by all users
-        const QString chosen = qEnvironmentVariable("DIAGNOVA_COMMON_APPDATA");
-        return chosen.isEmpty() ? QStringLiteral("/var/lib") : chosen;
-    }
     case 0x27: // My Pictures
         return SP::writableLocation(SP::PicturesLocation);
     case 0x28: // the user's profile
@@ -278,6 +291,26 @@ QString shellFolder(std::int32_t csidl)
     default:
         return QString();
     }
+}
+
+// Common AppData, the data shared by all users. Its name keeps its bytes, so that a folder
+// whose name is not UTF-8 is still found (a QString read from the environment would hold
+// U+FFFD instead).
+bool commonAppDataFolder(std::u16string& path)
+{
+    const char* chosen = std::getenv("DIAGNOVA_COMMON_APPDATA");
+    std::string folder = chosen && *chosen ? chosen : "/var/lib";
+    if (folder.front() != '/') {
+        char current[PATH_MAX];
+        if (!::getcwd(current, sizeof current))
+            return false;
+        folder = std::string(current) + '/' + folder;
+    }
+    struct stat status = {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    path = QDir::cleanPath(fromU16(fileNameText(folder))).toStdU16String();
+    return true;
 }
 
 class CLinuxSystemQueries final : public ISystemQueries
@@ -485,6 +518,8 @@ public:
 
     bool shellFolderPath(std::int32_t csidl, std::u16string& path) override
     {
+        if (csidl == 0x23)
+            return commonAppDataFolder(path);
         const QString folder = shellFolder(csidl);
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             return false;

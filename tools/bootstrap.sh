@@ -23,10 +23,12 @@ packages=(
     libgl-dev libxkbcommon-dev libvulkan-dev
     libudev-dev udev
     libimobiledevice-dev libplist-dev libusbmuxd-dev umockdev
+    adb libmtp-dev
     fonts-liberation
     xvfb xauth xdotool
     xdg-utils
     dbus-daemon dbus-bin at-spi2-core
+    locales
     poppler-utils python3-jsonschema
     desktop-file-utils appstream dpkg-dev lintian
 )

@@ -33,9 +33,12 @@ install() {
 
 # The tests whose code runs on several threads: the log processor, the device connector and
 # client, the icon provider, the installer, the middleware binding's watchers, the substitute
-# and the fault table; each also as <name>_iphone where it runs on fake iPhones too.
+# and the fault table, each also as <name>_iphone (and <name>_android) where it runs on fake
+# phones too; and the Android backends (the adb device tracker, the provider's watcher over the
+# adb and MTP backends).
 threaded_tests=(tst_logprocessor tst_syncoraconnector tst_syncoraclient tst_deviceicons
-    tst_sisinstaller tst_middlewarebinding tst_middlewarenative tst_substitute tst_faults)
+    tst_sisinstaller tst_middlewarebinding tst_middlewarenative tst_substitute tst_faults
+    tst_adbclient tst_adbbackend tst_mtpbackend tst_mtphotplug)
 
 case "$stage" in
 address)
@@ -51,7 +54,7 @@ thread)
         -DDIAGNOVA_SANITIZE=thread
     cmake --build "$top/build-tsan" --parallel "$jobs" --target "${threaded_tests[@]}"
     cd "$top/build-tsan"
-    regex="^($(IFS='|'; echo "${threaded_tests[*]}"))(_iphone)?\$"
+    regex="^($(IFS='|'; echo "${threaded_tests[*]}"))(_iphone|_android)?\$"
     exec ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$regex"
     ;;
 windows)

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AppIdentity</name>
+    <message>
+        <source>the settings file %1 (or its lock file) is not a regular file of at most 1 MiB; this run keeps its settings in %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CAboutDialog</name>
     <message>
         <source>About </source>
@@ -20,10 +27,6 @@
     <name>CCommandLine</name>
     <message>
         <source>FILE</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Gather the three logs as a refresh does and write the report the window&apos;s export writes to FILE, without a window or display. FILE is replaced only by a complete report.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -136,6 +139,10 @@
     </message>
     <message>
         <source>--middleware takes &quot;phones&quot; or &quot;demo&quot;, not &apos;%1&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gather the three logs as a refresh does and write the report the window&apos;s export writes to FILE, without a window or display. FILE is replaced only by a complete report, and only when it is a regular file; - writes the report to standard output.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1614,6 +1621,26 @@
     </message>
     <message>
         <source>no phone is connected; the report %1 holds the PC and updater logs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on standard output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link; name the file it leads to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file but a device, a FIFO or a socket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write the report to standard output.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the report was written to %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

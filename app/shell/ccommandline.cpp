@@ -29,7 +29,8 @@ const OptionRow optionRows[] = {
      QT_TRANSLATE_NOOP("CCommandLine",
                        "Gather the three logs as a refresh does and write the report the "
                        "window's export writes to FILE, without a window or display. FILE "
-                       "is replaced only by a complete report.")},
+                       "is replaced only by a complete report, and only when it is a regular "
+                       "file; - writes the report to standard output.")},
     {"device", nullptr, QT_TRANSLATE_NOOP("CCommandLine", "SERIAL"),
      QT_TRANSLATE_NOOP("CCommandLine",
                        "With --report: the phone whose log to gather, by serial number. "

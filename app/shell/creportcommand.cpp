@@ -1,6 +1,7 @@
 #include "app/shell/creportcommand.h"
 
 #include "app/base/filesafety.h"
+#include "app/base/printabletext.h"
 #include "app/shell/ccommandline.h"
 #include "app/shell/clogobjectgraph.h"
 #include "app/shell/cterminalprogress.h"
@@ -13,14 +14,26 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QReadWriteLock>
+#include <QTextStream>
 
 namespace {
+
+// The name that stands for standard output, as for most tools; "./-" names a file.
+const QString standardOutputName = QStringLiteral("-");
 
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+Platform::FileStatus statusOf(const QString& path, bool followLink = false)
+{
+    Platform::FileStatus status;
+    Platform::fileStatus(QDir::toNativeSeparators(path).toStdU16String(), status, followLink);
+    return status;
 }
 
 /** Returns once the connector has handled every request posted to it before: each is an event
@@ -49,33 +62,86 @@ CReportCommand::CReportCommand(const QString& file, const QString& serial, std::
 {
 }
 
+bool CReportCommand::toStandardOutput() const
+{
+    return m_file == standardOutputName;
+}
+
+QString CReportCommand::placeShown() const
+{
+    return toStandardOutput() ? tr("on standard output") : shown(m_file);
+}
+
 void CReportCommand::message(const QString& text) const
 {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    std::fprintf(
-        m_messages, "%s: %s\n",
-        (program.isEmpty() ? QStringLiteral("diagnova") : program).toLocal8Bit().constData(),
-        text.toLocal8Bit().constData());
+    // File names and serial numbers come from outside: nothing in them may steer the terminal.
+    const QString line = PrintableText::escaped(
+        (program.isEmpty() ? QStringLiteral("diagnova") : program) + QStringLiteral(": ") + text);
+    std::fprintf(m_messages, "%s\n", line.toLocal8Bit().constData());
     std::fflush(m_messages);
 }
 
 QString CReportCommand::whyNotWritable() const
 {
-    const QFileInfo target(m_file);
-    const QString name = target.fileName();
-    if (name.isEmpty() || target.isDir())
+    if (toStandardOutput())
+        return QString();
+    // The name is looked at as given, byte for byte: no QFileInfo, which would read a name
+    // that is not UTF-8 as another one.
+    const QString name = FileSafety::namePart(m_file);
+    const Platform::FileStatus target = statusOf(m_file);
+    if (name.isEmpty() || target.kind == Platform::FileKind::Folder ||
+        (target.kind == Platform::FileKind::Link &&
+         statusOf(m_file, true).kind == Platform::FileKind::Folder))
         return tr("it is a folder");
     // The window's export takes only names that any system can keep; so does this one.
     if (!FileSafety::isSafeFileNamePart(name))
         return tr("a report's file name has at most %1 characters, none of \\ / : * ? \" < > | "
                   "or control characters, and no \"..\"")
             .arg(FileSafety::MaxNamePartLength);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir())
-        return tr("the folder %1 does not exist").arg(shown(folder.filePath()));
-    if (!folder.isWritable())
-        return tr("the folder %1 is not writable").arg(shown(folder.filePath()));
+    const QString folder = FileSafety::folderPart(m_file);
+    if (statusOf(folder, true).kind != Platform::FileKind::Folder)
+        return tr("the folder %1 does not exist").arg(shown(folder));
+    if (!Platform::isWritableFolder(QDir::toNativeSeparators(folder).toStdU16String()))
+        return tr("the folder %1 is not writable").arg(shown(folder));
+    // Only a regular file is replaced: a device such as /dev/null would become a file for
+    // everyone (as root), and a link would be replaced rather than written through.
+    if (target.kind == Platform::FileKind::Link)
+        return tr("it is a symbolic link; name the file it leads to");
+    if (target.kind == Platform::FileKind::Other)
+        return tr("it is not a regular file but a device, a FIFO or a socket");
     return QString();
+}
+
+bool CReportCommand::writeReport(CLogProcessor* processor) const
+{
+    if (toStandardOutput()) {
+        QFile out;
+        // No text mode here: where line ends change, the C runtime's standard output does it.
+        if (!out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return false;
+        bool written = false;
+        {
+            QTextStream stream(&out);
+            written = processor->writeReport(stream, *m_format);
+        }
+        return written && out.flush() && std::fflush(stdout) == 0;
+    }
+    FileSafety::CReplacingFile file(m_file);
+    file.setOnlyReplacingFiles(true);
+    if (!file.open())
+        return false;
+    file.device()->setTextModeEnabled(true);
+    bool written = false;
+    {
+        QTextStream stream(file.device());
+        written = processor->writeReport(stream, *m_format);
+    }
+    if (!written) {
+        file.cancel();
+        return false;
+    }
+    return file.commit();
 }
 
 CSyncoraConnector* CReportCommand::choosePhone(CSyncoraConnector* connector, int* status,
@@ -153,24 +219,28 @@ int CReportCommand::run()
         progress.finish();
     }
 
-    const QFileInfo target(m_file);
     processor->setHidePersonalDetails(m_hidePersonal);
-    if (!processor->exportReport(target.absoluteDir(), target.fileName(), *m_format)) {
-        message(tr("cannot write the report to %1: writing it failed, and nothing changed "
-                   "under its name.")
-                    .arg(shown(m_file)));
+    if (!writeReport(processor)) {
+        if (toStandardOutput())
+            message(tr("cannot write the report to standard output."));
+        else
+            message(tr("cannot write the report to %1: writing it failed, and nothing changed "
+                       "under its name.")
+                        .arg(shown(m_file)));
         return ExitStatus::FileNotWritten;
     }
 
     if (status == ExitStatus::MiddlewareMissing)
         message(tr("Trovane Syncora is missing; the report %1 was written without the phone's "
                    "log.")
-                    .arg(shown(m_file)));
+                    .arg(placeShown()));
     else if (status == ExitStatus::PhoneNotConnected)
         message(
-            tr("%1; the report %2 was written without the phone's log.").arg(why, shown(m_file)));
+            tr("%1; the report %2 was written without the phone's log.").arg(why, placeShown()));
     else if (!phoneSelected)
         message(tr("no phone is connected; the report %1 holds the PC and updater logs.")
-                    .arg(shown(m_file)));
+                    .arg(placeShown()));
+    else if (!toStandardOutput())
+        message(tr("the report was written to %1.").arg(shown(m_file)));
     return status;
 }

@@ -5,10 +5,12 @@
 #include "app/base/appstylesheet.h"
 #include "app/base/connectionicons.h"
 #include "app/base/installlayout.h"
+#include "app/base/printabletext.h"
 #include "app/shell/ccommandline.h"
 #include "app/shell/creportcommand.h"
 #include "app/shell/installeddefaults.h"
 #include "app/shell/startupsequence.h"
+#include "platform/arguments.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -27,11 +29,13 @@ namespace {
 // The name of the desktop entry and of the program's icons.
 constexpr char desktopFileName[] = "com.trovane.Diagnova";
 
+// The arguments with every byte kept: a report file named in another encoding is written
+// under that very name.
 QStringList argumentsOf(int argc, char* argv[])
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (const std::u16string& argument : Platform::programArguments(argc, argv))
+        arguments.append(QString::fromStdU16String(argument));
     return arguments;
 }
 
@@ -46,6 +50,18 @@ QString programName()
 {
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return name.isEmpty() ? QStringLiteral("diagnova") : name;
+}
+
+/** Makes sure that reading the settings cannot hold the start; a line on stderr when their
+ *  files are unusable. */
+void checkSettingsFiles()
+{
+    const QString message = AppIdentity::keepSettingsReadable();
+    if (!message.isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     PrintableText::escaped(programName() + QStringLiteral(": ") + message)
+                         .toLocal8Bit()
+                         .constData());
 }
 
 /** Everything the command line can ask for besides the window; needs an application object. */
@@ -74,10 +90,11 @@ int runCommand(const CCommandLine& commandLine)
     }
     // The arguments are wrong (the window never comes here).
     const QString program = programName();
-    std::fprintf(stderr, "%s: %s\n%s\n", program.toLocal8Bit().constData(),
-                 commandLine.errorText().toLocal8Bit().constData(),
-                 QCoreApplication::translate("CCommandLine", "Try '%1 --help'.")
-                     .arg(program)
+    // The error may quote an argument: nothing in it may steer the terminal.
+    std::fprintf(stderr, "%s: %s\n%s\n", PrintableText::escaped(program).toLocal8Bit().constData(),
+                 PrintableText::escaped(commandLine.errorText()).toLocal8Bit().constData(),
+                 PrintableText::escaped(
+                     QCoreApplication::translate("CCommandLine", "Try '%1 --help'.").arg(program))
                      .toLocal8Bit()
                      .constData());
     return ExitStatus::Usage;
@@ -89,6 +106,7 @@ int runWithoutWindow(int argc, char* argv[], const CCommandLine& commandLine)
     QCoreApplication app(argc, argv);
     QTranslator translator;
     installTranslation(translator);
+    checkSettingsFiles();
     return runCommand(commandLine);
 }
 
@@ -132,6 +150,7 @@ int runDiagnova(int argc, char* argv[])
 
     QTranslator translator;
     installTranslation(translator);
+    checkSettingsFiles();
 
     CStartupSequence::registerTypes();
 

@@ -38,12 +38,14 @@ set(CPACK_DEBIAN_DIAGNOVA_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PHONES_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PHONES_PACKAGE_SECTION libs)
 # libimobiledevice6 only recommends usbmuxd; without the daemon no iPhone is seen. udev and
-# libmtp's rules, not ours, give the user the phones (Debian's packages bring them).
+# libmtp's rules, not ours, give the user the phones (Debian's packages bring them). Android
+# phones with USB debugging need the adb tool (its server); without it they are reached over
+# MTP only, for which libmtp-runtime brings the udev rules.
 set(CPACK_DEBIAN_PHONES_PACKAGE_DEPENDS "usbmuxd")
-set(CPACK_DEBIAN_PHONES_PACKAGE_RECOMMENDS "udev")
+set(CPACK_DEBIAN_PHONES_PACKAGE_RECOMMENDS "udev, adb, libmtp-runtime")
 set(CPACK_DEBIAN_PHONES_DESCRIPTION "The phone library of Trovane Diagnova: its middleware library for real phones,
-iPhones through usbmuxd and libimobiledevice. The program uses it when it is installed, unless told
-otherwise (diagnova --middleware demo).")
+iPhones through usbmuxd and libimobiledevice, Android phones through adb and MTP. The program
+uses it when it is installed, unless told otherwise (diagnova --middleware demo).")
 set(CPACK_PACKAGE_NAME diagnova)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Trovane)

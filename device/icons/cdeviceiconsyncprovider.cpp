@@ -1,12 +1,12 @@
 #include "device/icons/cdeviceiconsyncprovider.h"
 
+#include "app/base/filesafety.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/icons/deviceicondecoder.h"
 #include "device/icons/suiteconfiguration.h"
 #include "platform/systemqueries.h"
 
-#include <QFile>
 #include <QMutexLocker>
 #include <QReadWriteLock>
 
@@ -81,10 +81,11 @@ QImage CDeviceIconSyncProvider::currentImage()
 
 QImage CDeviceIconSyncProvider::loadIconFile(const QString& path, bool connected) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxIconFileSize)
+    QByteArray data;
+    if (FileSafety::readOutsideFile(path, FileSafety::inSharedData(MaxIconFileSize), data) !=
+        Platform::FileRefusal::None)
         return QImage();
-    return DeviceIconDecoder::decodeIcon(file.read(MaxIconFileSize), connected);
+    return DeviceIconDecoder::decodeIcon(data, connected);
 }
 
 void CDeviceIconSyncProvider::requestUpdate()
@@ -136,12 +137,17 @@ void CDeviceIconSyncProvider::retrieveIcon(const CSyncoraDeviceSelection& select
         lock->unlock();
         return;
     }
-    const QString directory = suiteConfigurationDirectory();
-    const QString iconFile = SuiteConfiguration::findIconFileName(
-        directory, device->manufacturer(), device->model(), device->serialNumber());
-    QString folder = SuiteConfiguration::findDeviceFolder(directory, device->serialNumber());
+    // The record is copied out: the suite's files are read without the device list's lock
+    // (unless the caller keeps it), so a slow disk never holds up the connector's next update.
+    const QString manufacturer = device->manufacturer();
+    const QString model = device->model();
+    const QString serial = device->serialNumber();
     if (!holdLock)
         lock->unlock();
+    const QString directory = suiteConfigurationDirectory();
+    const QString iconFile =
+        SuiteConfiguration::findIconFileName(directory, manufacturer, model, serial);
+    QString folder = SuiteConfiguration::findDeviceFolder(directory, serial);
     // The suite's files name one file in one folder of the phone; a name that would step
     // elsewhere is refused.
     if (!SuiteConfiguration::isPlainPhonePath(folder, iconFile)) {

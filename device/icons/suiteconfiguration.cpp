@@ -3,8 +3,6 @@
 #include "app/base/filesafety.h"
 #include "app/base/xmlentitybudget.h"
 
-#include <QDir>
-#include <QFile>
 #include <QList>
 #include <QXmlStreamReader>
 
@@ -13,13 +11,13 @@ namespace {
 // Real suite files nest a few levels; deeper ones are refused as damaged.
 constexpr int MaxDepth = 32;
 
+// The suite's folder lies in the data all users share: a link or a FIFO planted there is
+// skipped, never followed or waited for.
 bool readSmallFile(const QString& path, QByteArray& data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > SuiteConfiguration::MaxFileSize)
-        return false;
-    data = file.read(SuiteConfiguration::MaxFileSize + 1);
-    return data.size() <= SuiteConfiguration::MaxFileSize;
+    return FileSafety::readOutsideFile(path,
+                                       FileSafety::inSharedData(SuiteConfiguration::MaxFileSize),
+                                       data) == Platform::FileRefusal::None;
 }
 
 /** One "Ext" element of a service: its first "XNam" text and its "XVal" texts. */
@@ -189,15 +187,15 @@ QString SuiteConfiguration::iconFileNameOf(const QByteArray& xml)
 
 QString SuiteConfiguration::findDeviceFolder(const QString& directory, const QString& serial)
 {
-    if (directory.isEmpty() || !QDir(directory).exists())
+    if (directory.isEmpty())
         return QString();
     const QString coName = QStringLiteral("Conf_CO") + serial + QStringLiteral(".xml");
     const QString tmpName = QStringLiteral("ConfSTmp") + serial + QStringLiteral(".xml");
     if (!FileSafety::isSafeFileNamePart(coName))
         return QString();
-    const QDir dir(directory);
     QByteArray xml;
-    if (!readSmallFile(dir.filePath(coName), xml) && !readSmallFile(dir.filePath(tmpName), xml))
+    if (!readSmallFile(directory + u'/' + coName, xml) &&
+        !readSmallFile(directory + u'/' + tmpName, xml))
         return QString();
     return deviceFolderOf(xml);
 }
@@ -205,7 +203,7 @@ QString SuiteConfiguration::findDeviceFolder(const QString& directory, const QSt
 QString SuiteConfiguration::findIconFileName(const QString& directory, const QString& manufacturer,
                                              const QString& model, const QString& serial)
 {
-    if (directory.isEmpty() || !QDir(directory).exists())
+    if (directory.isEmpty())
         return QString();
     const QString name = manufacturer + QStringLiteral(";SuiteConf;") + model +
                          QStringLiteral(";") + serial + QStringLiteral(".xml");
@@ -213,7 +211,7 @@ QString SuiteConfiguration::findIconFileName(const QString& directory, const QSt
         !FileSafety::isSafeFileNamePart(serial) || !FileSafety::isSafeFileNamePart(name))
         return QString();
     QByteArray xml;
-    if (!readSmallFile(QDir(directory).filePath(name), xml))
+    if (!readSmallFile(directory + u'/' + name, xml))
         return QString();
     return iconFileNameOf(xml);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "log/privacy/cliteralindex.h"
+#include "log/privacy/cvaluetable.h"
+#include "log/privacy/detailpatterns.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,9 +16,16 @@ class CLogItem;
 
 /** Hides the personal details in the texts of one report: the user's name and home folder
  *  (also inside paths), other users' profile folders, the machine's name, serial numbers and
- *  IMEIs, e-mail, MAC and IP addresses, and the values of the items that are personal as a
- *  whole. Every detail becomes a placeholder ("[user]", "[serial 1]", "[IP 2]") that stays the
- *  same for the same value as long as the masker lives, so one masker serves one report.
+ *  IMEIs, ICCIDs and phone identifiers, phone numbers, e-mail, MAC and IP addresses, and the
+ *  values of the items that are personal as a whole (and those values wherever else they
+ *  appear). Every detail becomes a placeholder ("[user]", "[serial 1]", "[IP 2]") that stays
+ *  the same for the same value as long as the masker lives, so one masker serves one report.
+ *
+ *  Each spelling it knows is one row of a table in the .cpp: the names of personal items, the
+ *  spellings of a known value (with either separator, URL-encoded), the labels before a
+ *  serial number in a text, the profile folders; the shapes of addresses and numbers are rows
+ *  in detailpatterns.cpp. Masking a text costs time in proportion to its length, whatever
+ *  the number of learnt values: they are found through one index (CLiteralIndex).
  *
  *  Plain value object for one thread; it keeps no pointer to what it masked. */
 class CPersonalDetailsMasker
@@ -35,7 +46,9 @@ public:
 
     /** Learns the values of the tree's items that are personal as a whole (a serial number,
      *  an owner's name), so that they are hidden wherever else they appear, under the same
-     *  placeholder. Walks the tree without recursion. */
+     *  placeholder. A name that is also the value of an item describing the phone (its model,
+     *  its maker) names nobody and is not learnt: "Model: T-900" stays when the phone is called
+     *  "T-900". Walks the tree without recursion. */
     void learnFrom(const CLogItem* root);
 
     /** The text of an item's value as the report shows it: the placeholder of the whole
@@ -68,10 +81,33 @@ private:
         Ip,
     };
 
+    /** A value hidden wherever it appears: the identity's names and the learnt values, each
+     *  in every spelling of the spelling tables. */
     struct Known
     {
         QString text;
         Category category;
+        /** The value this is a spelling of, which names its placeholder. */
+        QString value;
+        /** The placeholder, once given. */
+        QString placeholder;
+    };
+
+    /** What a text of the literal index stands for. */
+    enum class NeedleKind : quint8
+    {
+        Known,
+        ProfileRoot,
+        Label,
+    };
+
+    struct Needle
+    {
+        int ref; // the index of the known value, profile root or label
+        NeedleKind kind;
+        bool digits;    // all digits: stands apart from other digits only
+        bool firstWord; // begins with a letter or digit, so it must begin a word
+        bool lastWord;  // ends with one, so it must end a word
     };
 
     struct Span
@@ -79,29 +115,35 @@ private:
         qsizetype start;
         qsizetype length;
         Category category;
+        /** The known value found there (-1: a detail of its own). */
+        int known = -1;
     };
 
+    /** What the item \a name is: personal as a whole (its category's number), describing the
+     *  phone (DescribingItem) or neither (PlainItem). */
+    int itemKind(const QString& name) const;
+    static constexpr int PlainItem = -1;
+    static constexpr int DescribingItem = -2;
     /** Whether the item \a name is personal as a whole, and as what. */
     bool personalItem(const QString& name, Category* category) const;
     bool isFallbackText(const QString& value) const;
 
     QString maskText(const QString& text, bool versionText);
-    /** A text searched for in any letter case: a known value (its index) or, with -1, the
-     *  folder that holds the users' profiles. */
-    struct Needle
-    {
-        QString text;
-        int known;
-    };
 
-    void prepareNeedles();
-    void findLiterals(QStringView text, QList<Span>& spans);
-    void addKnownSpan(QStringView text, qsizetype at, const Known& known, QList<Span>& spans) const;
-    void addProfileSpan(QStringView text, qsizetype start, bool blankEnds,
-                        QList<Span>& spans) const;
+    static Needle needleFor(const QString& text, NeedleKind kind, int ref);
+    void addFixedNeedle(const QString& text, NeedleKind kind, int ref);
+    void findLiterals(QStringView text);
+    /** The end of the match of \a needle from \a start to \a end when it holds there (a label
+     *  also needs its value after it), else -1; \a span is what it hides. */
+    qsizetype acceptMatch(QStringView text, qsizetype start, qsizetype end, const Needle& needle,
+                          Span& span) const;
+    bool profileSpan(QStringView text, qsizetype start, int root, Span& span) const;
     bool isUsersShortName(QStringView segment) const;
+    /** The number that stands for \a value of \a category: the same for all its spellings. */
+    static std::uint64_t valueKey(Category category, QStringView value);
     QString placeholderFor(Category category, QStringView value);
-    void addKnown(const QString& text, Category category);
+    /** Hides \a text as \a category from now on, in every spelling or as written only. */
+    void addKnown(const QString& text, Category category, bool allSpellings = true);
 
     Identity m_identity;
     // The PC log's labels and fallback texts in the language of the log, looked up once.
@@ -110,13 +152,24 @@ private:
     QString m_userNameLabel;
     QString m_hostNameLabel;
     QStringList m_fallbackTexts;
+    qsizetype m_longestFallback = 0;
     QList<Known> m_known;
-    QList<Needle> m_needles;
-    // Which characters may begin a needle, in any letter case.
-    std::vector<bool> m_firsts;
-    bool m_needlesDirty = true;
-    // Placeholder by category and the value's folded text.
-    QHash<QString, QString> m_placeholders;
-    QHash<int, int> m_counts;
+    // Every known value, profile folder and label, by the number of its needle.
+    std::vector<Needle> m_needles;
+    CLiteralIndex m_index;
+    // What the item names seen so far are.
+    mutable QHash<QString, int> m_itemKinds;
+    mutable QString m_lastItemName;
+    mutable int m_lastItemKind = PlainItem;
+    // Short texts masked before, and how; forgotten whenever a value is learnt.
+    QHash<QString, QString> m_maskedTexts;
+    // Reused from text to text, so that a report of many short texts allocates little.
+    std::vector<Span> m_spans;
+    std::vector<DetailPatterns::Match> m_matches;
+    // The placeholders given (m_order) by the key of their value, and how many of each
+    // category.
+    static constexpr std::size_t CategoryCount = std::size_t(Category::Ip) + 1;
+    CValueTable m_placeholderNumbers;
+    int m_counts[CategoryCount] = {};
     QStringList m_order;
 };

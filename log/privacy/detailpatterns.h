@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QList>
 #include <QStringView>
 
-/** Finders of the personal details that have a shape of their own: e-mail addresses, MAC
- *  addresses, IPv4 and IPv6 addresses and the long digit runs of serial numbers and IMEIs.
- *  Each finder looks at every character a bounded number of times, so a text of any size costs
- *  time in proportion to its length. */
+#include <vector>
+
+/** Finders of the personal details that have a shape of their own: e-mail addresses (also
+ *  URL-encoded), MAC addresses in their spellings, IPv4 and IPv6 addresses, IMEIs and ICCIDs
+ *  (also written in groups), the hexadecimal identifiers of phones, and phone numbers in
+ *  international form. Each spelling is one row of a table in the .cpp; each finder looks at
+ *  every character a bounded number of times, so a text of any size costs time in proportion
+ *  to its length. */
 namespace DetailPatterns {
 
 /** What a found detail is. */
@@ -15,7 +18,9 @@ enum class Shape
     Email,
     Mac,
     Ip,
-    LongNumber,
+    /** A number or identifier of one phone or SIM card: IMEI, ICCID, UDID. */
+    Serial,
+    PhoneNumber,
 };
 
 /** One found detail: its place in the text and its shape. */
@@ -26,9 +31,13 @@ struct Match
     Shape shape = Shape::Email;
 };
 
-/** Every detail of \a text, in no particular order; matches of different shapes may overlap.
- *  A dotted quad counts as an IPv4 address unless it reads as a version number; inside the
- *  value of an item that names a version (\a versionText) no dotted quad is an address. */
-QList<Match> findDetails(QStringView text, bool versionText);
+/** Appends every detail of \a text to \a found, in no particular order; matches of different
+ *  shapes may overlap. A dotted quad counts as an IPv4 address unless it reads as a version
+ *  number; inside the value of an item that names a version (\a versionText) no dotted quad
+ *  is an address. */
+void findDetails(QStringView text, bool versionText, std::vector<Match>& found);
+
+/** Whether the digits of \a digits (nothing else) pass the Luhn check that ends an IMEI. */
+bool passesLuhn(QStringView digits);
 
 } // namespace DetailPatterns

@@ -108,12 +108,19 @@ int openBelow(int root, const Names& names, std::size_t count, int flags, mode_t
         how.flags = std::uint64_t(flags);
         how.mode = (flags & O_CREAT) ? mode : 0;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const int fd = int(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how));
-        if (fd >= 0 || errno != ENOSYS) {
-            error = fd < 0 ? errno : 0;
-            return fd;
+        // With RESOLVE_BENEATH a ".." races with any rename on the whole machine: the kernel
+        // then answers EAGAIN. A few tries, then the walk, which follows no link at all.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const int fd = int(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how));
+            if (fd >= 0 || (errno != ENOSYS && errno != EAGAIN)) {
+                error = fd < 0 ? errno : 0;
+                return fd;
+            }
+            if (errno == ENOSYS) {
+                g_noOpenat2 = true;
+                break;
+            }
         }
-        g_noOpenat2 = true;
     }
     CFd folder(::openat(root, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     for (std::size_t i = 0; i < count && folder.get() >= 0; ++i) {

@@ -32,6 +32,12 @@ const QString benSerial = QStringLiteral("356938035643817");
 const QString adaLogText = QStringLiteral("Software version: V 21.0.045, 14-03-2007");
 const QString notConnected = QStringLiteral("* Error: Mobile device not connected");
 
+/** The last line of a report written to \a file. */
+QByteArray writtenTo(const QString& file)
+{
+    return ("diagnova: the report was written to " + file + ".\n").toLocal8Bit();
+}
+
 QString demoPhone(const QString& name)
 {
     return QStringLiteral(DIAGNOVA_SOURCE_DIR "/substitute/demo/phones/") + name;
@@ -206,7 +212,7 @@ private Q_SLOTS:
         const QString file = folder("out/report.txt");
         const Run run = runProgram({QStringLiteral("--report"), file});
         QCOMPARE(run.status, ExitStatus::Ok);
-        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.err, writtenTo(file));
         QCOMPARE(run.out, QByteArray());
         const QString written = readText(file);
         QVERIFY(written.contains(QLatin1String("exported ")));
@@ -221,7 +227,7 @@ private Q_SLOTS:
         const QString file = folder("out/ada.txt");
         const Run run = runProgram({"--report", file, "--device", adaSerial});
         QCOMPARE(run.status, ExitStatus::Ok);
-        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.err, writtenTo(file));
         const QString report = readText(file);
         QVERIFY(report.contains(adaLogText));
         QVERIFY(!report.contains(notConnected));
@@ -233,7 +239,7 @@ private Q_SLOTS:
         const QString file = folder("out/hidden.txt");
         const Run run = runProgram({"--report", file, "--hide-personal"});
         QCOMPARE(run.status, ExitStatus::Ok);
-        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.err, writtenTo(file));
         const QString report = readText(file);
         QVERIFY(report.contains(adaLogText));
         QVERIFY(report.contains(QLatin1String("Serial number: [serial 1]")));
@@ -264,7 +270,7 @@ private Q_SLOTS:
         const Run json =
             runProgram(QStringList{"--format", "json", "--report", jsonFile} + options);
         QCOMPARE(json.status, ExitStatus::Ok);
-        QCOMPARE(json.err, QByteArray());
+        QCOMPARE(json.err, writtenTo(jsonFile));
         QCOMPARE(entries(folder("out")), (QStringList{"report.json", "report.txt"}));
 
         QFile file(jsonFile);
@@ -432,14 +438,17 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(title), shown.constData());
         QVERIFY(shown.contains("] 100%"));
         QVERIFY(shown.contains('\r'));
-        // The line is wiped at the end.
-        QVERIFY(shown.endsWith('\r'));
-        QVERIFY(!shown.contains('\n'));
+        // The line is wiped at the end, and the one line that stays says where the report went.
+        // (The terminal ends its lines with a carriage return and a line feed.)
+        QByteArray last = writtenTo(folder("out/tty.txt"));
+        last.replace('\n', "\r\n");
+        QVERIFY2(shown.endsWith(QByteArray("\r").append(last)), shown.constData());
+        QCOMPARE(shown.count('\n'), 1);
 
         // Into a pipe: nothing but messages.
         const Run piped = runProgram({"--report", folder("out/pipe.txt")});
         QCOMPARE(piped.status, ExitStatus::Ok);
-        QCOMPARE(piped.err, QByteArray());
+        QCOMPARE(piped.err, writtenTo(folder("out/pipe.txt")));
     }
 
     void helpVersionAndMistakes_data()

@@ -189,6 +189,8 @@ private:
     QString package() const { return m_phones->scratchPath() + "/Diagnova.sis"; }
     /** How the listed phone A1 reads in devicesAndSelection(). */
     QString listedPhone() const;
+    /** The rows of phoneSideFaults() on fake Android phones. */
+    static void androidPhoneSideFaults();
 
     std::unique_ptr<CPhoneRig> m_phones;
     std::unique_ptr<CScopedEnvironment> m_environment;
@@ -208,7 +210,7 @@ void TestFaults::init()
     m_environment = std::make_unique<CScopedEnvironment>();
     m_environment->set("DIAGNOVA_MW_FAULTS",
                        QFile::encodeName(m_phones->scratchPath() + "/faults.conf"));
-    if (m_phones->isIPhone()) {
+    if (m_phones->isUsbOnly()) {
         QVERIFY(m_phones->plug(Serial, {"usb, 1001"}));
     } else {
         QVERIFY(m_phones->simulated().plug(
@@ -266,8 +268,14 @@ void TestFaults::checkNothingHeld(CSyncoraConnector* connector, int handles)
 
 QString TestFaults::listedPhone() const
 {
-    if (m_phones->isIPhone())
+    switch (m_phones->kind()) {
+    case CPhoneRig::FakeIPhones:
         return "A1(Phone A1|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8";
+    case CPhoneRig::FakeAndroidPhones:
+        return "A1(Phone A1|Google|Pixel 7|Google Pixel 7)/8";
+    case CPhoneRig::Simulated:
+        break;
+    }
     return "A1(Phone A1|Trovane|T-A1|Trovane test phone)/8";
 }
 
@@ -277,10 +285,17 @@ void TestFaults::faultTable_data()
     QTest::addColumn<QByteArray>("faults");
     QTest::addColumn<QString>("outcome");
 
-    // The phone as each library lists it: names, then the descriptive name.
-    const bool iPhone = CPhoneRig::kindFromEnvironment() == CPhoneRig::FakeIPhones;
-    const QString names = iPhone ? "Phone A1|Apple|iPhone12,1" : "Phone A1|Trovane|T-A1";
-    const QString described = iPhone ? "Apple iPhone12,1, iOS 16.5" : "Trovane test phone";
+    // The phone as each library lists it: names, then the descriptive name. Real phones
+    // (iPhones, Android phones) have their one USB connection, and the phone library reports
+    // no Bluetooth stack.
+    const CPhoneRig::Kind kind = CPhoneRig::kindFromEnvironment();
+    const bool iPhone = kind != CPhoneRig::Simulated;
+    const QString names = kind == CPhoneRig::FakeIPhones          ? "Phone A1|Apple|iPhone12,1"
+                          : kind == CPhoneRig::FakeAndroidPhones ? "Phone A1|Google|Pixel 7"
+                                                                  : "Phone A1|Trovane|T-A1";
+    const QString described = kind == CPhoneRig::FakeIPhones ? "Apple iPhone12,1, iOS 16.5"
+                              : kind == CPhoneRig::FakeAndroidPhones ? "Google Pixel 7"
+                                                                     : "Trovane test phone";
     const QString phone = "listed [A1(" + names + "|" + described + ")/8] selected A1/8";
     const QString validLog = "log valid; " + phone;
     const QString notRetrieved =
@@ -442,8 +457,12 @@ void TestFaults::faultTable()
 void TestFaults::phoneSideFaults_data()
 {
     QTest::addColumn<QString>("scenario");
-    QTest::addColumn<QStringList>("commands"); // to the fake usbmuxd before the client opens
+    QTest::addColumn<QStringList>("commands"); // to the fake phone before the client opens
     QTest::addColumn<QString>("outcome");
+    if (CPhoneRig::kindFromEnvironment() == CPhoneRig::FakeAndroidPhones) {
+        androidPhoneSideFaults();
+        return;
+    }
 
     const QString usable = "listed [A1(Phone A1|Apple|iPhone12,1|Apple iPhone12,1, iOS 16.5)/8] "
                            "selected A1/8";
@@ -519,17 +538,78 @@ void TestFaults::phoneSideFaults_data()
     }
 }
 
+void TestFaults::androidPhoneSideFaults()
+{
+    const QString usable = "listed [A1(Phone A1|Google|Pixel 7|Google Pixel 7)/8] selected A1/8";
+    const QString notRetrieved =
+        "status \"Could not retrieve the log file from the mobile device\"";
+    // A phone that does not answer getprop is known by the adb server's name for it.
+    const auto waiting = [](const QString& advice) -> QString {
+        return "listed [<adb>(Android phone|||" + advice + ")/8] selected <adb>/8";
+    };
+
+    // Answers that break a parser's limits count as not given.
+    QTest::newRow("device name answered with garbage")
+        << "refresh" << QStringList{"fault A1 settings garbage"}
+        << "listed [A1(Pixel 7|Google|Pixel 7|Google Pixel 7)/8] selected A1/8";
+    QTest::newRow("properties longer than any")
+        << "refresh" << QStringList{"fault A1 getprop huge"}
+        << "listed [<adb>(Phone A1||Pixel 7|Pixel 7)/8] selected <adb>/8";
+
+    // Without the companion's log the library writes one from the phone's answers.
+    QTest::newRow("no companion application")
+        << "read" << QStringList{"remove log"} << "log valid; Charge=81 %; " + usable;
+    QTest::newRow("battery answer damaged")
+        << "read" << QStringList{"remove log", "fault A1 dumpsys garbage"}
+        << "log valid; Charge=Not available; " + usable;
+
+    // The phone refuses, or stops answering, in the middle of a transfer.
+    QTest::newRow("phone refuses the read")
+        << "read" << QStringList{"fault A1 pull fail"}
+        << notRetrieved + "; debug \"Error: Could not copy file\"; " + usable;
+    QTest::newRow("pull that stops")
+        << "read" << QStringList{"fault A1 pull stall"}
+        << notRetrieved + "; debug \"Error: Could not copy file\"; " + usable;
+    QTest::newRow("phone refuses the package")
+        << "install" << QStringList{"fault A1 install notapk"}
+        << "not installed; debug \"Error: Could not install sis from <package> (0x 80200011 )\"; " +
+               usable;
+    QTest::newRow("package manager stops answering")
+        << "install" << QStringList{"fault A1 install stall"}
+        << "not installed; debug \"Error: Could not install sis from <package> (0x 80200010 )\"; " +
+               usable;
+
+    // On the bus but not usable yet: listed with what to do, its log says so.
+    for (const auto& [mode, advice] :
+         {std::pair<QString, QString>{"unauthorized",
+                                      "Unlock the phone and tap Allow to allow USB debugging"},
+          {"offline", "The phone does not answer: unplug it and plug it in again"}}) {
+        const QStringList replug{"unplug A1", "mode A1 " + mode, "plug A1"};
+        QTest::addRow("%s, listed", qPrintable(mode)) << "refresh" << replug << waiting(advice);
+        QTest::addRow("%s, its log", qPrintable(mode))
+            << "read" << replug << "log valid; Status=" + advice + "; " + waiting(advice);
+        QTest::addRow("%s, install", qPrintable(mode))
+            << "install" << replug
+            << "not installed; debug \"Error: Could not install sis from <package> (0x 8020000f "
+               ")\"; " +
+                   waiting(advice);
+    }
+}
+
 void TestFaults::phoneSideFaults()
 {
     QFETCH(QString, scenario);
     QFETCH(QStringList, commands);
     QFETCH(QString, outcome);
-    if (!m_phones->isIPhone())
+    if (!m_phones->isUsbOnly())
         QSKIP("The simulated phones have no phone side of their own.");
 
+    const bool android = m_phones->kind() == CPhoneRig::FakeAndroidPhones;
     for (const QString& command : commands) {
         if (command == "remove log")
-            QVERIFY(QFile::remove(m_phones->scratchPath() + "/iphones/A1/Documents/" +
+            QVERIFY(QFile::remove(m_phones->scratchPath() +
+                                  (android ? "/android/phones/A1/fs/sdcard/Documents/Diagnova/"
+                                           : "/iphones/A1/Documents/") +
                                   "diagnova_log_A1.xml"));
         else
             QVERIFY(m_phones->fake(command));
@@ -564,15 +644,20 @@ void TestFaults::phoneSideFaults()
     if (outcome.contains("listed []"))
         QTRY_VERIFY(!devicesAndSelection(connector).contains(Serial));
     observed << devicesAndSelection(connector);
-    QCOMPARE(observed.join("; "), outcome);
+    QString text = observed.join("; ");
+    if (android)
+        text.replace(m_phones->androidTransport(Serial), "<adb>");
+    QCOMPARE(text, outcome);
     checkNothingHeld(connector);
 }
 
 void TestFaults::crowdedDeviceList()
 {
     if (!m_phones->isIPhone())
-        QSKIP("The simulated phones come from folders; a phones folder of thousands is "
-              "bench_simidle's.");
+        QSKIP(m_phones->isUsbOnly()
+                  ? "The adb server's list of thousands is tst_adbanswers' (its parser's limits)."
+                  : "The simulated phones come from folders; a phones folder of thousands is "
+                    "bench_simidle's.");
     // Thousands of devices on the list: the first ones are listed, the rest left out.
     QVERIFY(m_phones->fake("crowd 2000"));
     CSyncoraClient client;
@@ -587,7 +672,9 @@ void TestFaults::crowdedDeviceList()
 void TestFaults::deviceListLargerThanAny()
 {
     if (!m_phones->isIPhone())
-        QSKIP("The simulated phones come from folders, not from a daemon's answer.");
+        QSKIP(m_phones->isUsbOnly()
+                  ? "The adb server's answers beyond their limits are tst_adbclient's."
+                  : "The simulated phones come from folders, not from a daemon's answer.");
     // usbmuxd's answer to the device list announces 4 GiB and breaks off: libusbmuxd takes
     // neither the memory nor the wait, and finds the phone through its listen connection.
     QVERIFY(m_phones->fake("huge-lists on"));

@@ -218,17 +218,17 @@ void TestSyncoraClient::hotPlug()
 
     // The middleware's own thread notices the new phone and tells the client.
     recorder.m_signals.clear();
-    const bool iPhone = m_phones->isIPhone();
-    QVERIFY(m_phones->plug("A1", iPhone ? QStringList{"usb, 1001"}
-                                        : QStringList{"usb, 1001", "bluetooth, 1002"}));
+    const bool usbOnly = m_phones->isUsbOnly();
+    QVERIFY(m_phones->plug("A1", usbOnly ? QStringList{"usb, 1001"}
+                                         : QStringList{"usb, 1001", "bluetooth, 1002"}));
     QTRY_COMPARE(recorder.m_signals,
                  QStringList({"before", "devices", "selection", "selected A1/8"}));
     QReadWriteLock* lock = nullptr;
     QCOMPARE(connector->deviceList(&lock).keys(), QStringList({"A1"}));
     lock->unlock();
 
-    // A connection lost while the phone stays (an iPhone has only the one).
-    if (!iPhone) {
+    // A connection lost while the phone stays (a real phone has only the one).
+    if (!usbOnly) {
         recorder.m_signals.clear();
         QVERIFY(m_phones->plug("A1", {"bluetooth, 1002"}));
         QTRY_COMPARE(recorder.m_signals, QStringList({"devices", "selection"}));
@@ -324,7 +324,7 @@ void TestSyncoraClient::reloadReachesTheClient()
 
     QVERIFY(sim("release"));
     QTRY_COMPARE(DMAPI_GetAPIVersion(), MwErrorNotLoaded);
-    QVERIFY(m_phones->plug("B1", m_phones->isIPhone() ? QStringList{"usb, 2001"}
+    QVERIFY(m_phones->plug("B1", m_phones->isUsbOnly() ? QStringList{"usb, 2001"}
                                                       : QStringList{"bluetooth, 2001"}));
     QVERIFY(sim("reload"));
 

@@ -87,7 +87,7 @@ void TestSyncoraConnector::start(const QList<QPair<QString, QStringList>>& phone
 {
     for (const auto& phone : phones) {
         QStringList connections = phone.second;
-        // An iPhone has its USB connection only, which is also the best of the phone's.
+        // A real phone has its USB connection only, which is also the best of the phone's.
         if (!m_phones->canHave(connections))
             connections = connections.filter(QStringLiteral("usb"));
         QVERIFY(m_phones->plug(phone.first, connections));
@@ -185,8 +185,8 @@ void TestSyncoraConnector::removingTheSelectedPhone()
 
 void TestSyncoraConnector::selectedConnectionLost()
 {
-    if (m_phones->isIPhone())
-        QSKIP("An iPhone has only its USB connection to lose.");
+    if (m_phones->isUsbOnly())
+        QSKIP("A real phone has only its USB connection to lose.");
     start({{"A1", {"bluetooth, 1002", "usb, 1001"}}});
     m_connector->refresh();
     deliver();
@@ -235,12 +235,12 @@ void TestSyncoraConnector::addedSolePhoneIsSelected()
     m_signals.clear();
 
     const QStringList connection =
-        m_phones->isIPhone() ? QStringList{"usb, 1003"} : QStringList{"infrared, 1003"};
+        m_phones->isUsbOnly() ? QStringList{"usb, 1003"} : QStringList{"infrared, 1003"};
     QVERIFY(m_phones->plug("A1", connection));
     QTRY_COMPARE(m_session->deviceCount(), 1);
     deliver(new CSyncoraDeviceEvent(CSyncoraDeviceEvent::DeviceAdded, "A1"));
     QCOMPARE(m_signals, QStringList({"before", "devices", "selection",
-                                     m_phones->isIPhone() ? "selected A1/8" : "selected A1/2"}));
+                                     m_phones->isUsbOnly() ? "selected A1/8" : "selected A1/2"}));
 
     // A second phone added does not move the selection.
     m_signals.clear();
@@ -252,8 +252,8 @@ void TestSyncoraConnector::addedSolePhoneIsSelected()
 
 void TestSyncoraConnector::anyConnectionThenFitted()
 {
-    if (m_phones->isIPhone())
-        QSKIP("An iPhone has only its USB connection; its device ID changes only with a new plug.");
+    if (m_phones->isUsbOnly())
+        QSKIP("A real phone has only its USB connection; its device ID changes only with a new plug.");
     start({{"A1", {"bluetooth, 1002", "usb, 1001"}}, {"B1", {"usb, 2001"}}});
     m_connector->refresh();
     deliver();

@@ -2,6 +2,7 @@
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "log/processor/clogprocessor.h"
+#include "tests/support/android/cfakeadb.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/cvirtualdisplay.h"
 #include "tests/support/middleware/csimulatedphones.h"
@@ -597,6 +598,98 @@ private Q_SLOTS:
         // Its close button is on the screen.
         program.click(main.geometry.topRight() + QPoint(-42, 36));
         QCOMPARE(program.waitForExit(10000), 0);
+    }
+
+    /** The program on the phone library with fake Android phones behind Debian's adb server
+     *  (the test's fixture): the companion's log of one phone, a second phone plugged in its
+     *  place with a log written from its answers, the application installed on it, and a
+     *  phone that waits for the user's consent, whose log says what to do. */
+    void androidPhonesRefreshExportAndInstall()
+    {
+        CFakeAdb fake;
+        QVERIFY2(fake.isValid(), "no fake phones: run through CTest (diagnova_use_fake_adb)");
+        for (const QString& phone : {QStringLiteral("galaxy"), QStringLiteral("locked"),
+                                     QStringLiteral("stuck")})
+            QVERIFY(fake.unplug(phone));
+        CVirtualDisplay display;
+        QVERIFY(display.isValid());
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        QTemporaryDir appData;
+        CScopedEnvironment environment;
+        environment.set("DIAGNOVA_COMMON_APPDATA", appData.path().toLocal8Bit());
+        environment.set("ANDROID_ADB_SERVER_PORT", QByteArray::number(fake.serverPort()));
+        environment.set("DIAGNOVA_ADB", QByteArray());
+        environment.set("USBMUXD_SOCKET_ADDRESS",
+                        "UNIX:" + QFile::encodeName(home.filePath(QStringLiteral("no-usbmuxd"))));
+        CProgramRun program(display, home.path());
+        program.start({QStringLiteral("--middleware"), QStringLiteral("phones")});
+
+        // The sole phone is selected; the prompt, then its companion log.
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 20000);
+        const Window main = program.window(mainWindowMinWidth, true);
+        QVERIFY(!main.id.isEmpty());
+        const auto refreshAfterPrompt = [&] {
+            program.key(program.window(messageWidth), QStringLiteral("Return"));
+            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 20000);
+        };
+        refreshAfterPrompt();
+        const QPoint file = main.geometry.topLeft() + QPoint(193, 18);
+        const auto exported = [&](const QString& serial) -> QString {
+            program.click(file);
+            QTest::qWait(300);
+            program.click(main.geometry.topLeft() + QPoint(233, 106));
+            if (!QTest::qWaitFor([&] { return program.window(400).id.size() > 0; }, 10000))
+                return QString();
+            program.key(program.window(400), QStringLiteral("Return"));
+            QTest::qWait(300);
+            QFile report(home.path() + QStringLiteral("/Desktop/diagnova_log_pc_") + serial +
+                         QStringLiteral(".txt"));
+            return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll())
+                                                    : QString();
+        };
+        QString report = exported(QStringLiteral("28131FDH2000KX"));
+        QVERIFY2(report.contains(QLatin1String("Android 14 (UQ1A.240205.002)")), qPrintable(report));
+        QVERIFY(report.contains(QLatin1String("Diagnova: 1.0.0")));
+
+        // The phone goes, another comes: it is selected by itself, and its log is the
+        // library's, from getprop, dumpsys battery and df.
+        QVERIFY(fake.unplug(QStringLiteral("pixel")));
+        QVERIFY(fake.plug(QStringLiteral("galaxy")));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 20000);
+        refreshAfterPrompt();
+        report = exported(QStringLiteral("R5CW31ABCDE"));
+        for (const char* part : {"The phone's own answers; no Diagnova application log on it",
+                                 "Model: SM-S911B", "Charge: 100 %", "Health: Good",
+                                 "Internal storage free: 141.2 GB of 241.9 GB"})
+            QVERIFY2(report.contains(QLatin1String(part)), part);
+
+        // File > Reinstall Diagnova application: pushed and handed to the package manager.
+        program.click(file);
+        QTest::qWait(300);
+        program.click(main.geometry.topLeft() + QPoint(237, 87));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(fake.phoneFolder(QStringLiteral("galaxy")) +
+                          QStringLiteral("/installed/Diagnova.sis")),
+            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 10000);
+        program.key(program.window(messageWidth), QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.hasWindow(messageWidth), 10000);
+
+        // A phone that waits for the user to allow USB debugging: listed, and its log says so.
+        QVERIFY(fake.unplug(QStringLiteral("galaxy")));
+        QVERIFY(fake.runAdb({QStringLiteral("connect"), fake.serial(QStringLiteral("locked"))}));
+        QTRY_VERIFY_WITH_TIMEOUT(program.hasWindow(messageWidth), 20000);
+        refreshAfterPrompt();
+        report = exported(fake.serial(QStringLiteral("locked")).replace(u':', u'_'));
+        QVERIFY2(report.contains(
+                     QLatin1String("Status: Unlock the phone and tap Allow to allow USB debugging")),
+                 qPrintable(report));
+
+        // File > Exit, by its key.
+        program.key(main, QStringLiteral("ctrl+q"));
+        QCOMPARE(program.waitForExit(), 0);
     }
 
     void fakeIPhonePlugUnplugRefreshExportInstall()

@@ -3,8 +3,6 @@
 #include "log/sources/updater/cupdexlogsource.h"
 #include "tests/fuzz/fuzzsupport.h"
 
-#include <QTextStream>
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSupport::silenceMessages();
@@ -16,11 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = FuzzSupport::writeScratchFile(QStringLiteral("adl_flash.log"), data, size);
     FuzzSupport::check(!path.isEmpty(), "the input is written");
     QString document;
-    {
-        QTextStream out(&document);
-        FuzzSupport::check(CUpdexLogSource::appendLogFile(out, path, size % 2 == 1),
-                           "a file that opens is copied");
-    }
+    FuzzSupport::check(CUpdexLogSource::appendLogFile(
+                           document, path, FileSafety::inTemporaryFolder(1 << 20), size % 2 == 1),
+                       "a file that opens is copied");
     // One character per byte, less the carriage returns before line feeds.
     FuzzSupport::check(document.size() >= path.size() + 25, "the banner is there");
     return 0;

@@ -224,6 +224,10 @@ private Q_SLOTS:
         // otherwise: here there is no usbmuxd, so no phone.
         env.insert(QStringLiteral("USBMUXD_SOCKET_ADDRESS"),
                    QStringLiteral("UNIX:") + scratch.filePath(QStringLiteral("no-usbmuxd")));
+        // Nor an adb server: none on the port asked, and none started (it would outlive the
+        // test on the user's port).
+        env.insert(QStringLiteral("ANDROID_ADB_SERVER_PORT"), QStringLiteral("9"));
+        env.insert(QStringLiteral("DIAGNOVA_ADB"), QString());
         const Run real = run(prefix + QStringLiteral("/bin/diagnova"),
                              {QStringLiteral("--report"), report}, env);
         QVERIFY2(real.status == ExitStatus::Ok || real.status == ExitStatus::PhoneNotConnected,
@@ -234,7 +238,8 @@ private Q_SLOTS:
                                 QStringLiteral("--report"), report},
                                env);
         QVERIFY2(result.status == ExitStatus::Ok, qPrintable(result.output));
-        QCOMPARE(result.output, QString());
+        // Only the line that says where the report went.
+        QCOMPARE(result.output, "diagnova: the report was written to " + report + ".\n");
         const QString text = readText(report);
         QVERIFY(text.contains(QLatin1String("Software version: V 21.0.045, 14-03-2007")));
         // The user's own copy of the demo phones, which plugging and installing change.

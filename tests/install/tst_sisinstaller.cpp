@@ -374,12 +374,13 @@ void TestSisInstaller::abortInTheMiddle()
     });
     // Held in the writing half, while a part of the package already lies on the phone (an
     // iPhone's package is uploaded in the first half of the progress, installed in the second,
-    // which the phone finishes whatever the PC does).
-    m_connector->holdAt(m_phones->isIPhone() ? 30 : 60);
+    // which the phone finishes whatever the PC does; an Android phone's is pushed in the first
+    // nine tenths).
+    m_connector->holdAt(m_phones->isUsbOnly() ? 30 : 60);
     QVERIFY(!installer.install(package, nullptr));
     QVERIFY(aborted);
     QVERIFY(m_phones->installedPackage("A1", "Diagnova.sis").isNull());
-    if (!m_phones->isIPhone()) {
+    if (!m_phones->isUsbOnly()) {
         const QString installed = m_phones->simulated().filePath("A1", InstalledPath);
         QVERIFY(!QFile::exists(installed + ".part"));
     }

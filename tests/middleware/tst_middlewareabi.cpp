@@ -110,7 +110,7 @@ void TestMiddlewareAbi::usersAreCounted()
     auto version =
         reinterpret_cast<ProviderVersionFunction>(dlsym(library, "DiagnovaProvider_Version"));
     QVERIFY(version);
-    QCOMPARE(QString::fromLatin1(version()), m_phones->isIPhone()
+    QCOMPARE(QString::fromLatin1(version()), m_phones->isUsbOnly()
                                                  ? QStringLiteral("diagnova-phones 1.0.0")
                                                  : QStringLiteral("ZezaDEZ 1.0.0"));
     dlclose(library);
@@ -128,7 +128,11 @@ void TestMiddlewareAbi::recordsOfThePhone()
     QCOMPARE(text(record.manufacturer), m_phones->manufacturer());
     QCOMPARE(text(record.model), m_phones->model());
     QCOMPARE(record.connectionCount, 1u);
-    QCOMPARE(record.connections[0].deviceId, 1001u);
+    // adb numbers no phone: an Android phone's device ID is the library's own.
+    if (m_phones->kind() == CPhoneRig::FakeAndroidPhones)
+        QVERIFY(record.connections[0].deviceId != 0);
+    else
+        QCOMPARE(record.connections[0].deviceId, 1001u);
     QCOMPARE(record.connections[0].media & 0xFF, MwMediaUsb);
     QCOMPARE(CONAFreeDeviceStructure(1, &record), MwOk);
     QCOMPARE(record.serialNumber, nullptr);
@@ -186,7 +190,10 @@ void TestMiddlewareAbi::readingAFileGivesEverythingBack()
     std::uint32_t deviceId = 0;
     MwHandle fileSystem = 0;
     QCOMPARE(CONAOpenFS(u"A1", &media, &fileSystem, &deviceId), MwOk);
-    QCOMPARE(deviceId, 1001u);
+    if (m_phones->kind() == CPhoneRig::FakeAndroidPhones)
+        QVERIFY(deviceId != 0);
+    else
+        QCOMPARE(deviceId, 1001u);
     QCOMPARE(CONASetCurrentFolder(fileSystem, u"C:\\Data\\Diagnova"), MwOk);
     char16_t name[] = u"note.txt";
     MwFileInfo file = {};

@@ -10,7 +10,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <clocale>
+#include <cstdlib>
 
 using namespace Platform;
 
@@ -66,6 +70,43 @@ int sysfsEntries(const QString& folder, const QRegularExpression& name)
     return count;
 }
 
+/** A locale of the C library for the time of a test, compiled from Debian's locale sources
+ *  (package locales) into a folder of its own, so that no system locale is needed. */
+class CScopedLocale
+{
+public:
+    explicit CScopedLocale(const QString& name)
+    {
+        m_previous = std::setlocale(LC_ALL, nullptr);
+        if (name.isEmpty()) {
+            m_active = true;
+            return;
+        }
+        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+        const QString source = name.section(QLatin1Char('.'), 0, 0);
+        if (localedef.isEmpty() || !QFile::exists("/usr/share/i18n/locales/" + source) ||
+            !m_folder.isValid())
+            return;
+        QProcess compile;
+        compile.start(localedef, {"-i", source, "-f", "UTF-8", m_folder.filePath(name)});
+        if (!compile.waitForFinished(60000) || compile.exitCode() != 0)
+            return;
+        qputenv("LOCPATH", QFile::encodeName(m_folder.path()));
+        m_active = std::setlocale(LC_ALL, name.toLatin1().constData()) != nullptr;
+    }
+    ~CScopedLocale()
+    {
+        std::setlocale(LC_ALL, m_previous.constData());
+        qunsetenv("LOCPATH");
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_previous;
+    bool m_active = false;
+};
+
 } // namespace
 
 class tst_LinuxDeviceSetup : public QObject
@@ -77,6 +118,7 @@ private slots:
     void classNames();
     void unknownClassIdDoesNotOpen();
     void classesListWhatTheKernelShows();
+    void pciDeviceIdentity_data();
     void pciDeviceIdentity();
 };
 
@@ -138,8 +180,21 @@ void tst_LinuxDeviceSetup::classesListWhatTheKernelShows()
     }
 }
 
+void tst_LinuxDeviceSetup::pciDeviceIdentity_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("the process's locale") << QString();
+    // Its "i" has no capital of one byte: a locale-bound toupper leaves it, and "PCI" becomes
+    // "PCi", "IRDA" "iRDA".
+    QTest::newRow("Turkish") << QStringLiteral("tr_TR.UTF-8");
+}
+
 void tst_LinuxDeviceSetup::pciDeviceIdentity()
 {
+    QFETCH(QString, locale);
+    const CScopedLocale scoped(locale);
+    if (!scoped.isActive())
+        QSKIP("the locale cannot be made here (localedef and the package locales)");
     const QStringList devices = QDir(QStringLiteral("/sys/bus/pci/devices"))
                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     if (devices.isEmpty())

@@ -5,6 +5,7 @@
 #include "tests/support/cscopedenvironment.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +15,16 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Platform;
 
@@ -80,6 +88,8 @@ private slots:
     void primaryGroupIsIdGroup();
     void shellFoldersExistOrFail();
     void shellFoldersFromXdg();
+    void plantedUserDirs_data();
+    void plantedUserDirs();
     void commonAppData();
 };
 
@@ -402,6 +412,75 @@ void tst_LinuxSystemQueries::shellFoldersFromXdg()
     QCOMPARE(shellFolder(0x07), h + "/.config/autostart");
     QCOMPARE(shellFolder(0x02), h + "/.local/share/applications");
     QCOMPARE(shellFolder(0x28), h);
+}
+
+void tst_LinuxSystemQueries::plantedUserDirs_data()
+{
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a FIFO") << "fifo" << false;
+    QTest::newRow("a link to a FIFO") << "link to a fifo" << false;
+    QTest::newRow("a link to a device") << "link to a device" << false;
+    QTest::newRow("larger than any such file") << "large" << false;
+    // The user's own configuration: a link there is the user's choice.
+    QTest::newRow("a link to a regular file") << "link to a file" << true;
+}
+
+void tst_LinuxSystemQueries::plantedUserDirs()
+{
+    QFETCH(QString, plant);
+    QFETCH(bool, read);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    CScopedEnvironment environment;
+    environment.set("HOME", QFile::encodeName(home.path()));
+    environment.unset("XDG_CONFIG_HOME");
+    QDir dir(home.path());
+    QVERIFY(dir.mkpath(QStringLiteral(".config")));
+    QVERIFY(dir.mkpath(QStringLiteral("Vorlagen")));
+    const QString file = dir.filePath(QStringLiteral(".config/user-dirs.dirs"));
+    const QByteArray name = QFile::encodeName(file);
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    const QByteArray content = "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n";
+    if (plant == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (plant == QLatin1String("link to a fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, file));
+    } else if (plant == QLatin1String("link to a device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    } else if (plant == QLatin1String("large")) {
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.write(content) > 0);
+        QVERIFY(big.resize(8 << 20));
+    } else {
+        QFile kept(dir.filePath(QStringLiteral("kept.dirs")));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(content) == content.size());
+        kept.close();
+        QVERIFY(QFile::link(kept.fileName(), file));
+    }
+
+    // On a thread of its own: an open that waited for a FIFO's writer would never return.
+    std::atomic<bool> done{false};
+    QString templates;
+    std::thread query([&] {
+        templates = shellFolder(0x15);
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QThread::msleep(10);
+    const bool finished = done;
+    if (!finished) {
+        for (const QByteArray& waiting : {name, QFile::encodeName(fifo)}) {
+            const int writer = ::open(waiting.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    query.join();
+    QVERIFY2(finished, "the query waited on the planted file");
+    QCOMPARE(templates, read ? home.path() + QStringLiteral("/Vorlagen") : QString());
 }
 
 void tst_LinuxSystemQueries::commonAppData()

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
+#include <QStringDecoder>
 
 namespace {
 
@@ -122,20 +122,32 @@ QString uninstallLanguageName(const QString& keyName)
 namespace {
 
 // With \a ownFilesOnly, a file of someone else's, or a link, shows as one that could not be
-// opened.
+// opened; so does, in any case, anything but a regular file (a FIFO is never waited for) and
+// a file larger than any real log.
 QString dump(const QString& path, bool ownFilesOnly)
 {
     QString text = QDir::toNativeSeparators(path) + QLatin1Char('\n') +
                    QString(25, QLatin1Char('-')) + QLatin1Char('\n') + QLatin1Char('\n');
-    QFile file(path);
-    const bool refused = ownFilesOnly && file.exists() && !FileSafety::isUserFile(path);
-    if (!refused && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        text += in.readAll();
-    } else if (file.exists()) {
-        text += CProgressReporter::tr("File could not be opened.") + QLatin1Char('\n');
-    } else {
+    QByteArray bytes;
+    const FileSafety::ReadRules rules =
+        ownFilesOnly ? FileSafety::inTemporaryFolder(FileSafety::MaxLogFileSize)
+                     : FileSafety::inSharedData(FileSafety::MaxLogFileSize);
+    switch (FileSafety::readOutsideFile(path, rules, bytes)) {
+    case Platform::FileRefusal::None: {
+        // As a text-mode read gives it: without carriage returns, UTF-8 unless a byte order
+        // mark says otherwise.
+        bytes.replace('\r', QByteArray());
+        QStringDecoder decoder(
+            QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
+        text += decoder.decode(bytes);
+        break;
+    }
+    case Platform::FileRefusal::Missing:
         text += CProgressReporter::tr("File not found.") + QLatin1Char('\n');
+        break;
+    default:
+        text += CProgressReporter::tr("File could not be opened.") + QLatin1Char('\n');
+        break;
     }
     return text;
 }
@@ -185,10 +197,16 @@ CLogItem* syncoraFilesItem()
             section->appendChild(suiteLogItem(CProgressReporter::tr(name), path));
     }
 
-    // Only the newest of the permission logs counts; with none in the temporary folder the
-    // suite may have left it in the current folder.
-    temp.setNameFilters({permissionsLogPattern});
-    QString permissionsLog = findNewestFile(temp, true);
+    // Only the newest of the permission logs counts, of those that are the user's own; with
+    // none in the temporary folder the suite may have left it in the current folder.
+    QString permissionsLog;
+    for (const QString& candidate :
+         newestFilesFirst(temp.absolutePath(), permissionsLogPattern, true)) {
+        if (FileSafety::isUserFile(candidate)) {
+            permissionsLog = candidate;
+            break;
+        }
+    }
     if (permissionsLog.isEmpty())
         permissionsLog = permissionsLogFallback;
     if (QFileInfo::exists(permissionsLog))

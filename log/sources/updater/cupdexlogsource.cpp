@@ -1,15 +1,13 @@
 #include "log/sources/updater/cupdexlogsource.h"
 
 #include "app/base/csleeper.h"
-#include "app/base/filesafety.h"
+#include "app/base/printabletext.h"
 #include "log/clogcontent.h"
 #include "log/logstatus.h"
 #include "log/sources/files/findnewestfile.h"
 #include "log/sources/files/shellfolderpath.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTextStream>
 
 namespace {
 
@@ -21,18 +19,41 @@ constexpr int pauseBetweenFiles = 1000;
 
 } // namespace
 
-bool CUpdexLogSource::appendLogFile(QTextStream& out, const QString& path, bool separated)
+bool CUpdexLogSource::appendLogFile(QString& text, const QString& path,
+                                    const FileSafety::ReadRules& rules, bool separated)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+    const qsizetype start = text.size();
     if (separated)
-        out << '\n';
-    out << bannerRule << '\n'
-        << QDir::toNativeSeparators(path) << '\n'
-        << bannerRule << '\n'
-        << '\n';
-    out << QString::fromLatin1(file.readAll()) << '\n';
+        text += u'\n';
+    // The path is shown as it is, but for characters that would break the banner's lines.
+    text += bannerRule + u'\n' + PrintableText::escaped(QDir::toNativeSeparators(path)) + u'\n' +
+            bannerRule + u'\n' + u'\n';
+    qint64 size = 0;
+    bool reserved = false;
+    const Platform::FileRefusal refusal = FileSafety::readOutsideFile(
+        path, rules,
+        [&](const char* bytes, qsizetype count) {
+            // Room for the whole file at once: growing step by step would need twice as much.
+            if (!reserved) {
+                text.reserve(text.size() + qsizetype(size) + 1);
+                reserved = true;
+            }
+            // One character per byte; as a text-mode read does, every carriage return goes.
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < count; ++i) {
+                if (bytes[i] != '\r')
+                    continue;
+                text += QLatin1StringView(bytes + from, i - from);
+                from = i + 1;
+            }
+            text += QLatin1StringView(bytes + from, count - from);
+        },
+        &size);
+    if (refusal != Platform::FileRefusal::None) {
+        text.truncate(start);
+        return false;
+    }
+    text += u'\n';
     return true;
 }
 
@@ -49,22 +70,16 @@ int CUpdexLogSource::stepCount()
 void CUpdexLogSource::retrieve()
 {
     auto* text = new QString;
-    {
-        QTextStream out(text);
-        content()->setValid(false);
+    content()->setValid(false);
 
-        // The temporary folder is shared: only the user's own file is taken.
-        const QString flashLog = QDir::temp().filePath(flashLogName);
-        if (FileSafety::isUserFile(flashLog))
-            appendLogFile(out, flashLog, false);
-        setStep(1);
+    // The temporary folder is shared: only the user's own file is taken.
+    appendLogFile(*text, QDir::temp().filePath(flashLogName),
+                  FileSafety::inTemporaryFolder(FileSafety::MaxLogFileSize), false);
+    setStep(1);
 
-        waitProcessingEvents(pauseBetweenFiles);
+    waitProcessingEvents(pauseBetweenFiles);
 
-        const QString servolaLog = findLatestServolaLog();
-        if (!servolaLog.isEmpty())
-            appendLogFile(out, servolaLog, true);
-    }
+    appendLatestServolaLog(*text);
 
     if (!text->isEmpty()) {
         content()->setDocument(text);
@@ -76,14 +91,19 @@ void CUpdexLogSource::retrieve()
     setStep(2);
 }
 
-QString CUpdexLogSource::findLatestServolaLog() const
+bool CUpdexLogSource::appendLatestServolaLog(QString& text) const
 {
     const QString base = shellFolderPath(CsidlCommonAppData);
     if (base.isEmpty())
-        return QString();
-    QDir dir(base);
-    if (!dir.cd(servolaLogFolder))
-        return QString();
-    dir.setNameFilters({servolaLogPattern});
-    return findNewestFile(dir, true);
+        return false;
+    // The newest log that reads wins: one that is refused (planted there as a link, grown
+    // past any real log) gives way to the next.
+    const QStringList candidates =
+        newestFilesFirst(base + u'/' + servolaLogFolder, servolaLogPattern, true);
+    for (const QString& path : candidates) {
+        if (appendLogFile(text, QDir::cleanPath(path),
+                          FileSafety::inSharedData(FileSafety::MaxLogFileSize), true))
+            return true;
+    }
+    return false;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/base/filesafety.h"
 #include "log/clogsource.h"
-
-class QTextStream;
 
 /** The updater log: the phone software updater's flash log from the temporary folder and the
  *  newest log of the service layer, each under a banner with its path, as one document. */
@@ -14,11 +13,14 @@ public:
     int stepCount() override;
     void retrieve() override;
 
-    /** Copies the file \a path under its banner into \a out, after a line end when
-     *  \a separated; a file that does not open adds nothing and gives false. */
-    static bool appendLogFile(QTextStream& out, const QString& path, bool separated);
+    /** Copies the file \a path, read under \a rules, under its banner to the end of \a text,
+     *  after a line end when \a separated, one character per byte without the carriage
+     *  returns. A file that is refused (missing, a link, no regular file, someone else's where
+     *  the rules ask for the user's own, too large) adds nothing and gives false. */
+    static bool appendLogFile(QString& text, const QString& path,
+                              const FileSafety::ReadRules& rules, bool separated);
 
 private:
-    /** Absolute path of the newest service-layer log, or an empty string. */
-    QString findLatestServolaLog() const;
+    /** Copies the newest service-layer log that can be read; false when none. */
+    bool appendLatestServolaLog(QString& text) const;
 };

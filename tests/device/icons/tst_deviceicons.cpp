@@ -9,6 +9,8 @@
 #include "tests/support/middleware/csimulatedphones.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,13 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +189,8 @@ private Q_SLOTS:
     void fallbackIconFile();
     void genericPictureLast();
     void asyncProviderHandsOverOnTheGuiThread();
+    void plantedSuiteFiles_data();
+    void plantedSuiteFiles();
 
 private:
     /** Suite files and an icon on the phone "A1", which is plugged and selected. */
@@ -684,6 +694,92 @@ void TestDeviceIcons::asyncProviderHandsOverOnTheGuiThread()
     QCOMPARE(received.first().pixel(0, 0), Red);
     QCOMPARE(threads.first(), QCoreApplication::instance()->thread());
     QCOMPARE(asInterface->currentIcon().toImage().pixel(0, 0), Red);
+}
+
+void TestDeviceIcons::plantedSuiteFiles_data()
+{
+    QTest::addColumn<bool>("perDevice");
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("found");
+
+    // A per-device file that cannot be read gives way to the temporary one beside it; a
+    // per-model file that cannot be read leaves the generic picture.
+    for (const bool perDevice : {true, false}) {
+        const char* file = perDevice ? "per-device file" : "per-model file";
+        for (const char* plant :
+             {"fifo", "link to a fifo", "link to a file", "link to a device", "another user's"})
+            QTest::addRow("%s: %s", file, plant) << perDevice << QString::fromLatin1(plant)
+                                                 << perDevice;
+    }
+}
+
+void TestDeviceIcons::plantedSuiteFiles()
+{
+    QFETCH(bool, perDevice);
+    QFETCH(QString, plant);
+    QFETCH(bool, found);
+    if (plant == QLatin1String("another user's") && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+
+    start(phoneIcon(pngEntry(picture(Red, Green)), bitmapEntry(picture(Blue, Green))));
+    QString path = suiteFolder() + "/Conf_CO" + Serial + ".xml";
+    QByteArray content = perDeviceFile("File=" + PhoneFolder + "\\phone.conf");
+    if (perDevice) {
+        QVERIFY(writeFile(suiteFolder() + "/ConfSTmp" + Serial + ".xml", content));
+    } else {
+        const QStringList models = QDir(suiteFolder()).entryList({"*;SuiteConf;*"});
+        QCOMPARE(models.size(), 1);
+        path = suiteFolder() + "/" + models.first();
+        content = perModelFile(IconName);
+    }
+    QVERIFY(QFile::remove(path));
+    const QByteArray name = QFile::encodeName(path);
+    const QString fifo = m_appData->filePath("fifo");
+    if (plant == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (plant == QLatin1String("link to a fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, path));
+    } else if (plant == QLatin1String("link to a file")) {
+        QVERIFY(writeFile(m_appData->filePath("elsewhere.xml"), content));
+        QVERIFY(QFile::link(m_appData->filePath("elsewhere.xml"), path));
+    } else if (plant == QLatin1String("link to a device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        // The suite's folder is open to all users: a file of another user there is not taken.
+        QVERIFY(writeFile(path, content));
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(suiteFolder()).constData(), 01777), 0);
+    }
+
+    // On a thread of its own, as the icon thread: an open that waited for a FIFO's writer
+    // would hold it, and with it the device list's lock, for ever.
+    CDeviceIconSyncProvider provider(m_connector.get(), m_genericOn, m_genericOff);
+    std::atomic<bool> done{false};
+    std::thread lookUp([&] {
+        provider.update(false);
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QThread::msleep(10);
+    const bool finished = done;
+    if (!finished) {
+        // Let the waiting open go, so that the test can end.
+        for (const QByteArray& waiting : {name, QFile::encodeName(fifo)}) {
+            const int writer = ::open(waiting.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    lookUp.join();
+    QVERIFY2(finished, "the look-up waited on the planted file");
+    QCOMPARE(provider.hasDeviceIcon(), found);
+    // The list's lock is free again: an update of the list goes through.
+    QSignalSpy updated(m_connector.get(), &CSyncoraConnector::devicesUpdated);
+    m_connector->refresh();
+    deliver();
+    QCOMPARE(updated.count(), 1);
 }
 
 QTEST_MAIN(TestDeviceIcons)

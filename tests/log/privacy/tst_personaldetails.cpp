@@ -129,6 +129,82 @@ private Q_SLOTS:
         row("build number", false, "Windows version", "Microsoft Windows XP (Build 2600)",
             "Microsoft Windows XP (Build 2600)");
         row("colon words", false, "Log", "Error:: retry", "Error:: retry");
+
+        // Spellings of personal details that are hidden too...
+        row("imei in groups of blanks", false, "Log", "IMEI is 35 693803 564380 9 now",
+            "IMEI is [serial 1] now");
+        row("imei in groups in a file name", false, "File", "backup_35-693803-564380-9.zip",
+            "backup_[serial 1].zip");
+        row("imei in groups of eight and six", false, "Log", "35693803-564380-9", "[serial 1]");
+        row("imei after a count", false, "Log", "phones: 2 356938035643809",
+            "phones: 2 [serial 1]");
+        row("iccid of 20 digits", false, "Log", "SIM 89490200001234567890 inserted",
+            "SIM [serial 1] inserted");
+        row("iccid of 19 digits in groups", false, "Log", "ICCID 8949 0200 0012 3456 789",
+            "ICCID [serial 1]");
+        row("serial in hex after S/N", false, "Log", "S/N: 4F3A2B1C9D", "S/N: [serial 1]");
+        row("serial after an equals sign", false, "Log", "serial=R58M1234ABC ok",
+            "serial=[serial 1] ok");
+        row("meid in hex after a numbered label", false, "Log", "MEID 2: A1000012345678",
+            "MEID 2: [serial 1]");
+        row("item named S/N", false, "S/N", "R58M1234ABC", "[serial 1]");
+        row("item named with a colon", false, "Serial number:", "R58M1234ABC", "[serial 1]");
+        row("item named IMEI 2", false, "IMEI 2", "356938035643817", "[serial 1]");
+        row("item named ICCID", false, "ICCID", "8949020000123456789", "[serial 1]");
+        row("udid of a newer iphone", false, "Log", "device 00008030-001A2B3C4D5E802E paired",
+            "device [serial 1] paired");
+        row("udid of an older iphone", false, "Log",
+            "udid 2b6f0cc904d137be2e1730235f5664094b831186", "udid [serial 1]");
+        row("mac address in dotted groups", false, "Log", "station 001a.7dda.7113 joined",
+            "station [MAC 1] joined");
+        row("mac address without separators", false, "Log", "bdaddr 001A7DDA7113",
+            "bdaddr [MAC 1]");
+        row("ipv6 after a word and a colon", false, "Log", "peer:2001:db8::5", "peer:[IP 1]");
+        row("phone number, international", false, "Log", "call +49 170 1234567 now",
+            "call [phone number 1] now");
+        row("phone number with an area code in brackets", false, "Log", "+1 (555) 123-4567",
+            "[phone number 1]");
+        row("phone number in one run", false, "Contact", "tel:+491701234567",
+            "tel:[phone number 1]");
+        row("home folder URL-encoded", false, "Log", "path=%2Fhome%2Fzoe%2FDesktop",
+            "path=[home]%2FDesktop");
+        row("other user's folder URL-encoded", false, "Log", "file=%2Fhome%2Fmira%2Fnotes.txt",
+            "file=%2Fhome%2F[other user 1]%2Fnotes.txt");
+        row("home folder in a file URL", true, "Log",
+            "file:///C:/Documents%20and%20Settings/Zoe%20Mueller/x.log", "file:///[home]/x.log");
+        row("home folder with its backslashes doubled", true, "Log",
+            "\"C:\\\\Documents and Settings\\\\Zoe Mueller\\\\x\"", "\"[home]\\\\x\"");
+        row("e-mail address URL-encoded", false, "Log", "to=mira.kohl%40example.com&x=1",
+            "to=[e-mail 1]&x=1");
+        row("machine name with another domain", false, "Log", "from zoe-laptop.corp.example.com:22",
+            "from [host]:22");
+        row("dotted quad after an address word", false, "Log", "connected to 5.9.120.33",
+            "connected to [IP 1]");
+        row("dotted quad with a port", false, "Log", "5.9.120.33:443 refused",
+            "[IP 1]:443 refused");
+        // ...and their look-alikes, which stay.
+        row("version of a product in a log", false, "Log", "Tethra 7.1.180.33 started",
+            "Tethra 7.1.180.33 started");
+        row("time stamp of 14 digits", false, "Log", "at 20070514093012 done",
+            "at 20070514093012 done");
+        row("byte count of 14 digits", false, "Log", "12345678901234 bytes",
+            "12345678901234 bytes");
+        row("count of 15 digits in thousands", false, "Log", "123 456 789 012 348 bytes",
+            "123 456 789 012 348 bytes");
+        row("15 digits failing the check", false, "Log", "id 356938035643808",
+            "id 356938035643808");
+        row("microseconds", false, "Log", "1700000000123456 us", "1700000000123456 us");
+        row("20 digits not of a SIM", false, "Log", "12345678901234567890", "12345678901234567890");
+        row("guid", false, "Log", "{9D14093C-8B2C-49aa-A328-35C1BDB2BC15}",
+            "{9D14093C-8B2C-49aa-A328-35C1BDB2BC15}");
+        row("checksum of 16 hex digits", false, "Log", "checksum 0123456789abcdef",
+            "checksum 0123456789abcdef");
+        row("word of 12 hex letters", false, "Log", "acceded facade", "acceded facade");
+        row("serial port", false, "Log", "Serial port: COM3", "Serial port: COM3");
+        row("serial not known", false, "Log", "S/N: unknown", "S/N: unknown");
+        row("label inside a word", false, "Log", "SNMP: 5 traps", "SNMP: 5 traps");
+        row("time zone offset", false, "Log", "UTC+0100 and +1 day", "UTC+0100 and +1 day");
+        row("sum with a plus", false, "Log", "3+4 = 7", "3+4 = 7");
     }
     void masksEachCase()
     {
@@ -138,6 +214,73 @@ private Q_SLOTS:
         QFETCH(QString, masked);
         CPersonalDetailsMasker masker(windows ? windowsUser() : linuxUser());
         QCOMPARE(masker.maskValue(item, value), masked);
+    }
+
+    void wordsThatAreNoOnesNameStay_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("user root") << "root"
+                                   << "zoe-pc"
+                                   << "root certificate in /root/certs"
+                                   << "root certificate in [home]/certs";
+        QTest::newRow("user admin") << "admin"
+                                    << "zoe-pc"
+                                    << "admin rights"
+                                    << "admin rights";
+        QTest::newRow("machine named debian") << "zoe"
+                                              << "debian"
+                                              << "Debian GNU/Linux 12 on debian"
+                                              << "Debian GNU/Linux 12 on debian";
+        QTest::newRow("a real name is hidden") << "zoe"
+                                               << "zoe-pc"
+                                               << "zoe on zoe-pc"
+                                               << "[user] on [host]";
+    }
+
+    void wordsThatAreNoOnesNameStay()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, host);
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        const QString home =
+            user == QLatin1String("root") ? QStringLiteral("/root") : QString("/home/" + user);
+        CPersonalDetailsMasker masker({user, home, {host}});
+        QCOMPARE(masker.mask(text), masked);
+    }
+
+    void aPhoneNamedAsItsModel()
+    {
+        CLogItem root;
+        auto* phone = new CLogItem(QStringLiteral("Phone"));
+        phone->appendChild(new CLogItem(QStringLiteral("Phone name"), QStringLiteral("T-900")));
+        phone->appendChild(new CLogItem(QStringLiteral("Model"), QStringLiteral("T-900")));
+        phone->appendChild(new CLogItem(QStringLiteral("Owner"), QStringLiteral("Ada Lovelace")));
+        root.appendChild(phone);
+        CPersonalDetailsMasker masker(linuxUser());
+        masker.learnFrom(&root);
+        // The name is hidden in its item, but names nobody elsewhere.
+        QCOMPARE(masker.maskValue(QStringLiteral("Phone name"), QStringLiteral("T-900")),
+                 QStringLiteral("[name 1]"));
+        QCOMPARE(masker.maskValue(QStringLiteral("Model"), QStringLiteral("T-900")),
+                 QStringLiteral("T-900"));
+        QCOMPARE(masker.mask(QStringLiteral("T-900 of Ada Lovelace")),
+                 QStringLiteral("T-900 of [name 2]"));
+    }
+
+    void oneValueInEverySpellingIsOnePlaceholder()
+    {
+        CPersonalDetailsMasker masker(linuxUser());
+        QCOMPARE(masker.mask(QStringLiteral("356938035643809, 35 693803 564380 9, "
+                                            "35-693803-564380-9")),
+                 QStringLiteral("[serial 1], [serial 1], [serial 1]"));
+        QCOMPARE(masker.mask(QStringLiteral("+49 170 1234567 or +491701234567")),
+                 QStringLiteral("[phone number 1] or [phone number 1]"));
+        QCOMPARE(masker.mask(QStringLiteral("mira@example.com, mira%40example.com")),
+                 QStringLiteral("[e-mail 1], [e-mail 1]"));
     }
 
     void theSameValueKeepsItsPlaceholder()
@@ -172,6 +315,29 @@ private Q_SLOTS:
                  QStringLiteral("backup_[serial 1].zip of [name 1]"));
         QCOMPARE(masker.maskValue(QStringLiteral("Owner"), QStringLiteral("Ada Lovelace")),
                  QStringLiteral("[name 1]"));
+    }
+
+    void manyLearntValuesAreEachHidden()
+    {
+        // Fifty thousand owners, each named again in a text: each is hidden under its own
+        // placeholder (a scan per value and position would take minutes here).
+        CLogItem root;
+        auto* owners = new CLogItem(QStringLiteral("Owners"));
+        QString text;
+        for (int i = 0; i < 50000; ++i) {
+            const QString owner = QStringLiteral("Owner %1").arg(i, 6, 10, QLatin1Char('0'));
+            owners->appendChild(new CLogItem(QStringLiteral("Owner"), owner));
+            text += owner + u'\n';
+        }
+        root.appendChild(owners);
+        CPersonalDetailsMasker masker(linuxUser());
+        masker.learnFrom(&root);
+        const QStringList lines = masker.mask(text).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 50000);
+        QCOMPARE(lines.first(), QStringLiteral("[name 1]"));
+        QCOMPARE(lines.last(), QStringLiteral("[name 50000]"));
+        QCOMPARE(masker.maskValue(QStringLiteral("Owner"), QStringLiteral("Owner 012345")),
+                 QStringLiteral("[name 12346]"));
     }
 
     void aPlaceholderIsNotMaskedAgain()

@@ -209,15 +209,16 @@ void TestUpdexLog::sameTimeLaterNameWins()
 
 void TestUpdexLog::folderNamedLikeALog()
 {
-    // The newest entry is a folder: it is taken, and adds nothing.
+    // The newest entry is a folder: it is passed over, and the log behind it is shown.
     QVERIFY(QDir().mkpath(servolaLog("latest.log")));
     QVERIFY(setModified(servolaLog("servola_20240102.log"),
                         QDateTime::currentDateTimeUtc().addDays(-1)));
     QVERIFY(QFile::remove(flashLog()));
     CUpdexLogSource source;
     source.retrieve();
-    QVERIFY(!source.content()->isValid());
-    QCOMPARE(source.content()->statusTitle(), QStringLiteral("Updex log not present"));
+    QVERIFY(source.content()->isValid());
+    QCOMPARE(*source.content()->document(),
+             "\n" + banner(servolaLog("servola_20240102.log")) + servolaText + "\n");
 }
 
 void TestUpdexLog::noCommonAppDataFolder()

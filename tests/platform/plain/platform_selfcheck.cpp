@@ -1,7 +1,9 @@
 // Checks of the platform layer without Qt, for builds without Qt (the Windows cross build,
 // run under Wine or on Windows). Prints one line per failed check and a summary line.
 
+#include "platform/arguments.h"
 #include "platform/devicesetup.h"
+#include "platform/filesystem.h"
 #include "platform/native/nativetext.h"
 #include "platform/registry.h"
 #include "platform/registrytree.h"
@@ -14,6 +16,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <io.h>
 
 using namespace Platform;
 
@@ -168,10 +172,85 @@ void deviceSetupChecks()
     }
 }
 
+/** The file calls beneath the file-safety rules, in a folder of the check's own. */
+void fileChecks()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::u16string folder =
+        std::u16string(reinterpret_cast<const char16_t*>(temp)) + u"diagnova-selfcheck";
+    ::CreateDirectoryW(reinterpret_cast<LPCWSTR>(folder.c_str()), nullptr);
+    const std::u16string file = folder + u"\\log.txt";
+    const std::u16string newer = folder + u"\\new.txt";
+    removeFile(file);
+    removeFile(newer);
+
+    bool exists = false;
+    int error = 0;
+    const int descriptor = createNewFile(file, true, exists, error);
+    check(descriptor >= 0, "files: a new file is created");
+    if (descriptor >= 0) {
+        ::_write(descriptor, "0123456789", 10);
+        check(syncFile(descriptor, error), "files: the new file is synced");
+        ::_close(descriptor);
+    }
+    check(createNewFile(file, true, exists, error) < 0 && exists,
+          "files: an existing name is never opened as new");
+
+    FileStatus status;
+    check(fileStatus(file, status) && status.kind == FileKind::Regular && status.size == 10,
+          "files: status of a regular file");
+    check(fileStatus(folder, status) && status.kind == FileKind::Folder, "files: a folder");
+    check(fileStatus(folder + u"\\missing", status) && status.kind == FileKind::Missing,
+          "files: nothing at a name");
+
+    FileRules rules;
+    rules.maxSize = 64;
+    CCheckedFile checked;
+    check(checked.open(file, rules) == FileRefusal::None && checked.size() == 10,
+          "files: a checked open of a regular file");
+    char buffer[32];
+    std::size_t count = 0;
+    check(checked.read(buffer, sizeof buffer, count) == FileRefusal::None && count == 10 &&
+              std::string(buffer, count) == "0123456789",
+          "files: its bytes");
+    checked.close();
+    rules.maxSize = 4;
+    check(checked.open(file, rules) == FileRefusal::TooLarge, "files: larger than the limit");
+    rules.maxSize = 64;
+    check(checked.open(folder, rules) == FileRefusal::NotRegular, "files: a folder is refused");
+    check(checked.open(folder + u"\\missing", rules) == FileRefusal::Missing,
+          "files: a missing file");
+    check(checked.open(u"\\\\.\\NUL", rules) != FileRefusal::None, "files: a device is refused");
+
+    int entries = 0;
+    bool sawLog = false;
+    check(listFolder(folder,
+                     [&](const FolderEntry& entry) {
+                         ++entries;
+                         sawLog = sawLog || (entry.name == u"log.txt" &&
+                                             entry.status.kind == FileKind::Regular);
+                     }),
+          "files: the folder lists");
+    check(entries == 1 && sawLog, "files: its one entry");
+
+    const int second = createNewFile(newer, false, exists, error);
+    if (second >= 0)
+        ::_close(second);
+    check(renameOver(newer, file, error) && fileStatus(file, status) && status.size == 0,
+          "files: a new file renamed over an old one");
+    removeFile(file);
+
+    check(programArguments(0, nullptr).size() >= 1, "arguments: the wide command line");
+    const std::string bytes = "caf\xE9-\xFF.txt";
+    check(fileNameBytes(fileNameText(bytes)) == bytes, "names: bytes that are not UTF-8 kept");
+}
+
 } // namespace
 
 int main()
 {
+    fileChecks();
     registryTree();
     registryChecks();
     systemQueriesChecks();

@@ -29,8 +29,10 @@ const QString LogFolder = QStringLiteral("C:\\Data\\Diagnova\\");
 
 CPhoneRig::Kind CPhoneRig::kindFromEnvironment()
 {
-    return qEnvironmentVariable("DIAGNOVA_TEST_PHONES") == QLatin1String("iphone") ? FakeIPhones
-                                                                                   : Simulated;
+    const QString kind = qEnvironmentVariable("DIAGNOVA_TEST_PHONES");
+    if (kind == QLatin1String("iphone"))
+        return FakeIPhones;
+    return kind == QLatin1String("android") ? FakeAndroidPhones : Simulated;
 }
 
 CPhoneRig::CPhoneRig(Kind kind)
@@ -39,6 +41,8 @@ CPhoneRig::CPhoneRig(Kind kind)
     m_valid = m_phones.isValid();
     if (m_kind == FakeIPhones)
         m_valid = m_valid && m_phones.setLibrary(phoneLibrary()) && startFake();
+    if (m_kind == FakeAndroidPhones)
+        m_valid = m_valid && m_phones.setLibrary(phoneLibrary()) && startFakeAndroid();
 }
 
 CPhoneRig::~CPhoneRig()
@@ -59,12 +63,13 @@ QString CPhoneRig::phoneLibrary()
 
 QString CPhoneRig::library() const
 {
-    return m_kind == FakeIPhones ? phoneLibrary() : CSimulatedPhones::substituteLibrary();
+    return m_kind == Simulated ? CSimulatedPhones::substituteLibrary() : phoneLibrary();
 }
 
 QString CPhoneRig::fakeRoot() const
 {
-    return scratchPath() + QStringLiteral("/iphones");
+    return scratchPath() +
+           (m_kind == FakeAndroidPhones ? QStringLiteral("/android/phones") : QStringLiteral("/iphones"));
 }
 
 bool CPhoneRig::startFake()
@@ -88,6 +93,53 @@ bool CPhoneRig::startFake()
     // libusbmuxd talks to this socket instead of the system's usbmuxd.
     m_environment.set("USBMUXD_SOCKET_ADDRESS", "UNIX:" + QFile::encodeName(socket));
     return true;
+}
+
+bool CPhoneRig::startFakeAndroid()
+{
+    const QString dir = scratchPath() + QStringLiteral("/android");
+    if (!QDir().mkpath(fakeRoot()))
+        return false;
+    m_fake = std::make_unique<QProcess>();
+    m_fake->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_fake->start(QStringLiteral(DIAGNOVA_FAKE_ADBD),
+                  {QStringLiteral("run"), QStringLiteral("--dir"), dir, QStringLiteral("--lifetime"),
+                   QString::number(FakeLifetimeSeconds)});
+    if (!m_fake->waitForStarted(5000))
+        return false;
+    while (!m_fake->canReadLine()) {
+        if (!m_fake->waitForReadyRead(15000))
+            return false;
+    }
+    if (m_fake->readLine().trimmed() != "ready")
+        return false;
+    QFile environment(dir + QStringLiteral("/fakeadbd.env"));
+    if (!environment.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray port = environment.readLine().trimmed();
+    if (!port.startsWith("ANDROID_ADB_SERVER_PORT="))
+        return false;
+    // The phone library's adb backend talks to the fake's server, and never starts one; its
+    // iPhone backend waits for a usbmuxd that never comes.
+    m_environment.set("ANDROID_ADB_SERVER_PORT", port.mid(port.indexOf('=') + 1));
+    m_environment.set("DIAGNOVA_ADB", QByteArray());
+    // A phone that keeps silent is given up soon.
+    m_environment.set("DIAGNOVA_ADB_SILENCE_MS", "500");
+    m_environment.set("USBMUXD_SOCKET_ADDRESS",
+                      "UNIX:" + QFile::encodeName(scratchPath() + QStringLiteral("/no-usbmuxd")));
+    return true;
+}
+
+QString CPhoneRig::androidTransport(const QString& serial) const
+{
+    QFile environment(scratchPath() + QStringLiteral("/android/fakeadbd.env"));
+    if (!environment.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : environment.readAll().split('\n')) {
+        if (line.startsWith(QByteArray("phone." + serial.toUtf8() + '=')))
+            return QString::fromUtf8(line.mid(line.indexOf('=') + 1)).replace(u':', u'_');
+    }
+    return QString();
 }
 
 bool CPhoneRig::fake(const QString& command)
@@ -117,6 +169,21 @@ bool CPhoneRig::plug(const QString& serial, const QStringList& connections)
     const quint32 id = usbDeviceId(connections);
     if (!id)
         return false;
+    if (m_kind == FakeAndroidPhones) {
+        // A phone with USB debugging allowed; plugged again when it is already there.
+        const QString folder = fakeRoot() + QLatin1Char('/') + serial;
+        fake(QStringLiteral("unplug ") + serial);
+        return QDir().mkpath(folder + QStringLiteral("/fs/sdcard/Documents")) &&
+               ::writeFile(folder + QStringLiteral("/phone.conf"), "mode = device\n") &&
+               ::writeFile(folder + QStringLiteral("/props"),
+                           "ro.product.manufacturer=Google\nro.product.model=Pixel 7\n"
+                           "ro.product.name=panther\nro.product.device=panther\n"
+                           "ro.serialno=" + serial.toUtf8() +
+                               "\nro.build.version.release=14\n") &&
+               ::writeFile(folder + QStringLiteral("/settings"),
+                           "device_name=" + friendlyName(serial).toUtf8() + '\n') &&
+               fake(QStringLiteral("plug ") + serial);
+    }
     // A changed connection is a new usbmuxd number: the phone is plugged in again.
     fake(QStringLiteral("unplug ") + serial);
     return fake(QStringLiteral("plug %1 DeviceID=%2").arg(serial).arg(id));
@@ -137,8 +204,10 @@ bool CPhoneRig::writeFile(const QString& serial, const QString& devicePath, cons
         return false;
     QString relative = devicePath.mid(LogFolder.size());
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString path =
-        fakeRoot() + QLatin1Char('/') + serial + QStringLiteral("/Documents/") + relative;
+    const QString documents = m_kind == FakeAndroidPhones
+                                  ? QStringLiteral("/fs/sdcard/Documents/Diagnova/")
+                                  : QStringLiteral("/Documents/");
+    const QString path = fakeRoot() + QLatin1Char('/') + serial + documents + relative;
     return QDir().mkpath(QFileInfo(path).absolutePath()) && ::writeFile(path, data);
 }
 
@@ -147,6 +216,8 @@ QByteArray CPhoneRig::installedPackage(const QString& serial, const QString& nam
     const QString path =
         m_kind == Simulated
             ? m_phones.filePath(serial, QStringLiteral("C:\\Data\\Installs\\") + name)
+        : m_kind == FakeAndroidPhones
+            ? fakeRoot() + QLatin1Char('/') + serial + QStringLiteral("/installed/") + name
             : fakeRoot() + QLatin1Char('/') + serial + QStringLiteral("/Installed/") + name;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -159,16 +230,39 @@ QString CPhoneRig::friendlyName(const QString& serial) const
 
 QString CPhoneRig::manufacturer() const
 {
-    return m_kind == Simulated ? QStringLiteral("Trovane") : QStringLiteral("Apple");
+    switch (m_kind) {
+    case Simulated:
+        return QStringLiteral("Trovane");
+    case FakeIPhones:
+        return QStringLiteral("Apple");
+    case FakeAndroidPhones:
+        return QStringLiteral("Google");
+    }
+    return QString();
 }
 
 QString CPhoneRig::model() const
 {
-    return m_kind == Simulated ? QStringLiteral("T-900") : QStringLiteral("iPhone12,1");
+    switch (m_kind) {
+    case Simulated:
+        return QStringLiteral("T-900");
+    case FakeIPhones:
+        return QStringLiteral("iPhone12,1");
+    case FakeAndroidPhones:
+        return QStringLiteral("Pixel 7");
+    }
+    return QString();
 }
 
 QString CPhoneRig::description() const
 {
-    return m_kind == Simulated ? QStringLiteral("Trovane T-900")
-                               : QStringLiteral("Apple iPhone12,1, iOS 16.5");
+    switch (m_kind) {
+    case Simulated:
+        return QStringLiteral("Trovane T-900");
+    case FakeIPhones:
+        return QStringLiteral("Apple iPhone12,1, iOS 16.5");
+    case FakeAndroidPhones:
+        return QStringLiteral("Google Pixel 7");
+    }
+    return QString();
 }

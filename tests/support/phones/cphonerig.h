@@ -13,16 +13,19 @@
 /** The phones of one test behind whichever middleware library the test runs against: the
  *  substitute with its simulated phones, or the phone library with fake iPhones behind a fake
  *  usbmuxd (a process of the test on a UNIX socket of the test's folder, with a bounded
- *  lifetime, ended by the destructor). DIAGNOVA_TEST_PHONES chooses ("substitute", the default,
- *  or "iphone"); CTest runs the device tests once with each. Create it before the middleware
- *  is initialised, as CSimulatedPhones. */
+ *  lifetime, ended by the destructor), or with fake Android phones behind Debian's adb server
+ *  (diagnova-fakeadbd, a process of the test with its own server on a private port, likewise
+ *  bounded). DIAGNOVA_TEST_PHONES chooses ("substitute", the default, "iphone" or "android");
+ *  CTest runs the device tests once with each. Create it before the middleware is
+ *  initialised, as CSimulatedPhones. */
 class CPhoneRig
 {
 public:
     enum Kind
     {
         Simulated,
-        FakeIPhones
+        FakeIPhones,
+        FakeAndroidPhones
     };
 
     /** The kind DIAGNOVA_TEST_PHONES asks for. */
@@ -36,19 +39,21 @@ public:
     bool isValid() const { return m_valid; }
     Kind kind() const { return m_kind; }
     bool isIPhone() const { return m_kind == FakeIPhones; }
+    /** Whether the phones have their one USB connection only (real phones: iPhones, Android). */
+    bool isUsbOnly() const { return m_kind != Simulated; }
     /** The middleware library of this kind of phone. */
     QString library() const;
     QString scratchPath() const { return m_phones.scratchPath(); }
     CSimulatedPhones& simulated() { return m_phones; }
 
-    /** Whether a phone of this kind can have \a connections ("usb, 1001", ...): an iPhone has
-     *  exactly one, on USB. */
+    /** Whether a phone of this kind can have \a connections ("usb, 1001", ...): a real phone
+     *  has exactly one, on USB. */
     bool canHave(const QStringList& connections) const;
     /** Plugs the phone \a serial with \a connections, or changes its connections; false when
      *  it cannot have them. */
     bool plug(const QString& serial, const QStringList& connections);
     bool unplug(const QString& serial);
-    /** Writes \a data as the phone file \a devicePath; on an iPhone only below
+    /** Writes \a data as the phone file \a devicePath; on a real phone only below
      *  "C:\Data\Diagnova" (the companion's Documents folder). */
     bool writeFile(const QString& serial, const QString& devicePath, const QByteArray& data);
     /** The package \a name installed on the phone; null when none is. */
@@ -60,7 +65,10 @@ public:
     QString model() const;
     QString description() const;
 
-    /** A command to the fake usbmuxd (FakeIPhones only); true when it answered "ok". */
+    /** The phone library's serial number for the fake Android phone \a serial while it does
+     *  not answer getprop (unauthorised, offline): the adb server's name for it, "HOST_PORT". */
+    QString androidTransport(const QString& serial) const;
+    /** A command to the fake usbmuxd or the fake adbd; true when it answered "ok". */
     bool fake(const QString& command);
     /** Makes the registry stand-in name \a library. */
     bool setLibrary(const QString& library) { return m_phones.setLibrary(library); }
@@ -70,6 +78,7 @@ public:
 
 private:
     bool startFake();
+    bool startFakeAndroid();
     QString fakeRoot() const;
 
     Kind m_kind;
