@@ -227,6 +227,12 @@ bool CLogProcessor::exportToFile(const QString& path)
     return writeToPath(path, [this](QTextStream& stream) { return writeExport(stream); });
 }
 
+bool CLogProcessor::exportToFile(const QString& path, const CReportFormat& format)
+{
+    return writeToPath(path,
+                       [this, &format](QTextStream& stream) { return writeReport(stream, format); });
+}
+
 bool CLogProcessor::writeToPath(const QString& path, const std::function<bool(QTextStream&)>& write)
 {
     // The old report stays until the new one is complete; whatever stands at the name (a link,

@@ -60,6 +60,8 @@ public:
     /** Writes the report into the file at \a path, a name the user chose, replacing an older
      *  file there only once the new one is complete. False when it cannot be written. */
     virtual bool exportToFile(const QString& path);
+    /** As exportToFile, in \a format. */
+    bool exportToFile(const QString& path, const CReportFormat& format);
     /** Writes the report of all logs in \a format into the stream; true when the stream reports
      *  no error. */
     bool writeReport(QTextStream& stream, const CReportFormat& format);

@@ -58,6 +58,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The settings key of File > Hide personal details in reports.
@@ -817,7 +819,11 @@ void CDiagnovaMainWin::exportReport(const CReportFormat& format)
     const bool saved =
         m_processor && !name.isEmpty() && m_processor->exportReport(directory, name, format);
     if (saved) {
-        showSavedMessage(tr("The log information was saved to the text file") +
+        // The plain-text report keeps its words; other formats are not "text files" to a user.
+        const QString savedTo = &format == &ReportFormats::standard()
+                                    ? tr("The log information was saved to the text file")
+                                    : tr("The log information was saved to the file");
+        showSavedMessage(savedTo +
                              QStringLiteral(" <b>") + name.toHtmlEscaped() + QStringLiteral("</b> ") +
                              tr("which was placed on your desktop.") +
                              QStringLiteral("<br /><br />") +
@@ -845,22 +851,39 @@ void CDiagnovaMainWin::exportLogsAs()
         folder = ExportFileName::exportDirectory(QDir::home()).absolutePath();
     const QString name = reportFileName().isEmpty() ? ExportFileName::forSerial(QString())
                                                     : reportFileName();
-    QFileDialog dialog(this, tr("Export information"), QDir(folder).filePath(name),
-                       tr("Text files (*.txt);;All files (*)"));
+    // One filter per report format, in the list's order; the chosen filter is the format.
+    const QList<CReportFormat>& formats = ReportFormats::all();
+    QStringList filters;
+    for (const CReportFormat& format : formats)
+        filters << (&format == &ReportFormats::standard()
+                        ? tr("Text files (*.txt)")
+                        : tr("%1 files (*.%2)").arg(format.title(), format.extension()));
+    QFileDialog dialog(this, tr("Export information"), QDir(folder).filePath(name));
     CPlatformLook::apply(&dialog);
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDefaultSuffix(formats.constFirst().extension());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, &formats, filters](const QString& filter) {
+                const qsizetype index = filters.indexOf(filter);
+                if (index >= 0)
+                    dialog.setDefaultSuffix(formats.at(index).extension());
+            });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+    const CReportFormat& format = formats.at(chosen);
     const QString path = dialog.selectedFiles().constFirst();
     const QFileInfo target(path);
     WindowSettings::setExportFolder(target.absolutePath());
     const QString shown =
         QStringLiteral("<b>") + QDir::toNativeSeparators(target.absoluteFilePath()).toHtmlEscaped() +
         QStringLiteral("</b>");
-    if (m_processor->exportToFile(path)) {
-        showSavedMessage(tr("The log information was saved to the text file %1.").arg(shown),
+    if (m_processor->exportToFile(path, format)) {
+        showSavedMessage(&format == &ReportFormats::standard()
+                             ? tr("The log information was saved to the text file %1.").arg(shown)
+                             : tr("The log information was saved to the file %1.").arg(shown),
                          target.absolutePath(), 400);
     } else {
         showMessage(tr("The log information could not be saved to the file") +

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QReadWriteLock>
@@ -706,33 +707,64 @@ private Q_SLOTS:
             QVERIFY(qAbs(view->resizer()->offset() - view->width() / 2) <= 2);
     }
 
+    void exportAsWritesWhereTheUserSays_data()
+    {
+        QTest::addColumn<int>("filter");   // the name filter chosen, in the formats' order
+        QTest::addColumn<QString>("typed"); // the name typed
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("text") << 0 << "for support.txt" << "for support.txt"
+                              << QByteArray("V 21.0.045") << "saved to the text file";
+        // The chosen filter is the format, and gives a name typed without one its extension.
+        QTest::newRow("JSON") << 1 << "for support" << "for support.json"
+                              << QByteArray("\"format\": \"diagnova-report\"")
+                              << "saved to the file";
+    }
+
     void exportAsWritesWhereTheUserSays()
     {
+        QFETCH(int, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, said);
         CWindowFixture fixture(true);
         CDialogAnswerer answerer;
         QVERIFY(fixture.startAndRefresh(answerer));
-        const QString target = fixture.home() + QStringLiteral("/reports/for support.txt");
+        const QString folder = fixture.home() + QStringLiteral("/reports");
+        const QString target = folder + u'/' + written;
         QVERIFY(QDir(fixture.home()).mkdir(QStringLiteral("reports")));
         QString offered;
+        QStringList filters;
         whenShown<QFileDialog>(this, [&](QFileDialog* dialog) {
             offered = dialog->selectedFiles().value(0);
+            filters = dialog->nameFilters();
             // The platform's colours, not the skin's white text.
             QVERIFY(CPlatformLook::isPlatformLook(dialog));
+            // Chosen in its type box by keys, as a user would.
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            for (int i = 0; i < filter; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            QCOMPARE(dialog->selectedNameFilter(), filters.value(filter));
             // Typed into its name field, as a user would.
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
-            name->setText(target);
+            name->setText(folder + u'/' + typed);
             QMetaObject::invokeMethod(dialog, "accept");
         });
         answerer.push(true);
         fixture.window()->exportLogsAs();
         QVERIFY(offered.endsWith(QStringLiteral("diagnova_log_pc_") + demoSerial + ".txt"));
+        QCOMPARE(filters, (QStringList{"Text files (*.txt)", "JSON files (*.json)"}));
         QVERIFY(answerer.done());
         QVERIFY2(answerer.texts().last().contains(QDir::toNativeSeparators(target).toHtmlEscaped()),
                  qPrintable(answerer.texts().last()));
+        QVERIFY2(answerer.texts().last().contains(said), qPrintable(answerer.texts().last()));
         QFile report(target);
         QVERIFY(report.open(QIODevice::ReadOnly));
-        QVERIFY(report.readAll().contains("V 21.0.045"));
+        QVERIFY(report.readAll().contains(content));
         // The message offers the folder; the next Export as... starts there.
         QCOMPARE(QSettings().value(QStringLiteral("exportFolder")).toString(),
                  QFileInfo(target).absolutePath());
