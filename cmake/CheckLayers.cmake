@@ -14,9 +14,9 @@ cmake_policy(VERSION 3.22)
 set(layers
     "platform/native=1"
     "platform=2" "middleware/api=2"
-    "device/middleware=3" "middleware/provider=3" "substitute=3" "phonelib=3"
+    "base/core=3" "device/middleware=3" "middleware/provider=3" "substitute=3" "phonelib=3"
     "resources=4" "tools=4"
-    "app/base=5"
+    "base/gui=5"
     "log=6" "twin=6" "device=6"
     "log/sources=7" "log/privacy=7" "log/export=7" "device/icons=7"
     "log/processor=8"

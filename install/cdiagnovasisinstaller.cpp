@@ -1,6 +1,6 @@
 #include "install/cdiagnovasisinstaller.h"
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "install/csisinstallationthread.h"
 #include "twin/cconfirmationdialog.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-/** The file calls beneath the program's rules about files from outside (app/base/filesafety):
+/** The file calls beneath the program's rules about files from outside (base/core/filesafety):
  *  what stands at a name without following a link there, a folder's entries with the bytes of
  *  their names kept, an open for reading that checks what it opened and never waits, and the
  *  exclusive creation, syncing and renaming of a file that replaces another only when complete.

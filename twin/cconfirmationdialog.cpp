@@ -1,6 +1,6 @@
 #include "twin/cconfirmationdialog.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 
 #include <QCheckBox>
 #include <QLabel>

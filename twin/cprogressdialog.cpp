@@ -1,6 +1,6 @@
 #include "twin/cprogressdialog.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 
 #include <QLabel>
 #include <QProgressBar>

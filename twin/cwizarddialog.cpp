@@ -1,6 +1,6 @@
 #include "twin/cwizarddialog.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 #include "twin/cstepprogressbar.h"
 #include "twin/cwizardpage.h"
 #include "twin/pixmapwidgets.h"
@@ -205,8 +205,8 @@ void CWizardDialog::updateState()
     // The keys follow the way on: to Next (or OK) when it becomes usable again, and away from a
     // button hidden or disabled above; keys on the page's own widgets stay there.
     QWidget* focus = focusWidget();
-    const bool onNavigation =
-        !focus || focus == this || focus == m_prevButton || focus == m_nextButton || focus == okButton();
+    const bool onNavigation = !focus || focus == this || focus == m_prevButton ||
+                              focus == m_nextButton || focus == okButton();
     QAbstractButton* after = defaultButton();
     if (isVisible() && onNavigation &&
         ((after && after != before) || (defaultFocused && after != before) ||
@@ -222,8 +222,8 @@ void CWizardDialog::updateState()
 QAbstractButton* CWizardDialog::defaultButton() const
 {
     // Return goes on: to the next page, or on the last one finishes.
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_nextButton),
-                                    static_cast<QAbstractButton*>(okButton())})
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_nextButton), static_cast<QAbstractButton*>(okButton())})
         if (button && button->isVisibleTo(this) && button->isEnabled())
             return button;
     return nullptr;

@@ -1,6 +1,6 @@
 #include "twin/elidetext.h"
 
-#include "app/base/textfitting.h"
+#include "base/gui/textfitting.h"
 
 #include <QFontMetrics>
 

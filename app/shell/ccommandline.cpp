@@ -1,7 +1,7 @@
 #include "app/shell/ccommandline.h"
 
-#include "app/base/appidentity.h"
 #include "app/shell/installeddefaults.h"
+#include "base/core/appidentity.h"
 #include "log/export/reportformats.h"
 
 #include <QCommandLineOption>

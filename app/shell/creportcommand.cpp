@@ -1,10 +1,10 @@
 #include "app/shell/creportcommand.h"
 
-#include "app/base/filesafety.h"
-#include "app/base/printabletext.h"
 #include "app/shell/ccommandline.h"
 #include "app/shell/clogobjectgraph.h"
 #include "app/shell/cterminalprogress.h"
+#include "base/core/filesafety.h"
+#include "base/core/printabletext.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"

@@ -1,15 +1,15 @@
 #include "app/shell/startupframe.h"
 
-#include "app/base/appfonts.h"
-#include "app/base/appidentity.h"
-#include "app/base/appstylesheet.h"
-#include "app/base/connectionicons.h"
-#include "app/base/installlayout.h"
-#include "app/base/printabletext.h"
 #include "app/shell/ccommandline.h"
 #include "app/shell/creportcommand.h"
 #include "app/shell/installeddefaults.h"
 #include "app/shell/startupsequence.h"
+#include "base/core/appidentity.h"
+#include "base/core/installlayout.h"
+#include "base/core/printabletext.h"
+#include "base/gui/appfonts.h"
+#include "base/gui/appstylesheet.h"
+#include "base/gui/connectionicons.h"
 #include "platform/arguments.h"
 
 #include <QApplication>

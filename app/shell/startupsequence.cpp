@@ -1,8 +1,8 @@
 #include "app/shell/startupsequence.h"
 
-#include "app/base/appidentity.h"
-#include "app/base/csleeper.h"
 #include "app/shell/clogobjectgraph.h"
+#include "base/core/appidentity.h"
+#include "base/core/csleeper.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradeviceselection.h"

@@ -1,6 +1,6 @@
 #include "device/icons/cdeviceiconsyncprovider.h"
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/icons/deviceicondecoder.h"

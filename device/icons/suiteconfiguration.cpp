@@ -1,7 +1,7 @@
 #include "device/icons/suiteconfiguration.h"
 
-#include "app/base/filesafety.h"
-#include "app/base/xmlentitybudget.h"
+#include "base/core/filesafety.h"
+#include "base/core/xmlentitybudget.h"
 
 #include <QList>
 #include <QXmlStreamReader>

@@ -1,6 +1,6 @@
 #include "install/wizard/cfirsttimerundialog.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 #include "install/wizard/cdeviceselectionpage.h"
 #include "install/wizard/cinstallationpage.h"
 #include "twin/cconfirmationdialog.h"

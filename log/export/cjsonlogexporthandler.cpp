@@ -1,6 +1,6 @@
 #include "log/export/cjsonlogexporthandler.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 #include "log/export/striptags.h"
 #include "log/export/textpieces.h"
 

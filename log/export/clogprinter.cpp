@@ -1,9 +1,9 @@
 #include "log/export/clogprinter.h"
 
-#include "app/base/appfonts.h"
-#include "app/base/appidentity.h"
-#include "app/base/filesafety.h"
-#include "app/base/textfitting.h"
+#include "base/core/appidentity.h"
+#include "base/core/filesafety.h"
+#include "base/gui/appfonts.h"
+#include "base/gui/textfitting.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/clogsource.h"

@@ -1,6 +1,6 @@
 #include "log/processor/clogprocessor.h"
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "log/clogsource.h"
 #include "log/export/clogexporter.h"
 #include "log/export/creportformat.h"
@@ -229,8 +229,8 @@ bool CLogProcessor::exportToFile(const QString& path)
 
 bool CLogProcessor::exportToFile(const QString& path, const CReportFormat& format)
 {
-    return writeToPath(path,
-                       [this, &format](QTextStream& stream) { return writeReport(stream, format); });
+    return writeToPath(
+        path, [this, &format](QTextStream& stream) { return writeReport(stream, format); });
 }
 
 bool CLogProcessor::writeToPath(const QString& path, const std::function<bool(QTextStream&)>& write)

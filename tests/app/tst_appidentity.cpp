@@ -1,4 +1,4 @@
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 
 #include <QCoreApplication>
 #include <QSettings>

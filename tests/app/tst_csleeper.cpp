@@ -1,4 +1,4 @@
-#include "app/base/csleeper.h"
+#include "base/core/csleeper.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "app/base/appstylesheet.h"
 #include "app/shell/startupframe.h"
+#include "base/gui/appstylesheet.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -22,7 +22,8 @@ private Q_SLOTS:
             sheet.startsWith(QLatin1String("* { font-size: 12px; color: white }*#twinWinTitle")));
         QVERIFY(sheet.contains(QLatin1String("*#textDisplay { color: black; font-size: 14 px }")));
         QVERIFY(sheet.endsWith(QLatin1String("border: 2px solid white; padding: 10px; }")));
-        QVERIFY(sheet.contains(QLatin1String("QToolTip { color: black; background: rgb(214,214,211)")));
+        QVERIFY(
+            sheet.contains(QLatin1String("QToolTip { color: black; background: rgb(214,214,211)")));
     }
 
     void styleSheetParses()

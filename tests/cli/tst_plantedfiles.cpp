@@ -3,8 +3,8 @@
 // names that are not UTF-8, each made by the test in folders of its own; and the settings
 // files, looked at before the settings store opens them.
 
-#include "app/base/appidentity.h"
 #include "app/shell/ccommandline.h"
+#include "base/core/appidentity.h"
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/middleware/csimulatedphones.h"
 

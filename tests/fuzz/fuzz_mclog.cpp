@@ -1,6 +1,6 @@
 // The device XML log, as the phone delivers it, read into an item tree.
 
-#include "app/base/xmlentitybudget.h"
+#include "base/core/xmlentitybudget.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/mobile/cmclogsource.h"

@@ -4,9 +4,9 @@
 //
 //   diagnova-install-demo [install|error]
 
-#include "app/base/appfonts.h"
-#include "app/base/appidentity.h"
-#include "app/base/appstylesheet.h"
+#include "base/core/appidentity.h"
+#include "base/gui/appfonts.h"
+#include "base/gui/appstylesheet.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "device/icons/cdeviceiconasyncprovider.h"

@@ -1,5 +1,5 @@
-#include "app/base/installlayout.h"
 #include "app/shell/ccommandline.h"
+#include "base/core/installlayout.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "device/csyncoraconnector.h"
 #include "install/cdiagnovasisinstaller.h"
 #include "install/csisinstallationthread.h"

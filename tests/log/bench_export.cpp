@@ -2,7 +2,7 @@
 // straight into a file, so that the ratio holds on a busy machine. Not a test: run it by hand
 // from a Release build (see the README's section on benchmarks).
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/clogsource.h"

@@ -1,4 +1,4 @@
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
 #include "twin/ccomboboxbutton.h"
 #include "twin/ccomboboxmenu.h"
@@ -298,8 +298,9 @@ private Q_SLOTS:
         list.addActions({&narrow, &wide});
         // The text as the style draws it, its icon column and margins, and the check mark.
         const int text = QFontMetrics(list.font()).horizontalAdvance(wide.text());
-        QVERIFY2(list.itemRects().at(1).width() >= text + 21 + 5 + (withIcon ? 14 : 0),
-                 qPrintable(QStringLiteral("%1 for %2").arg(list.itemRects().at(1).width()).arg(text)));
+        QVERIFY2(
+            list.itemRects().at(1).width() >= text + 21 + 5 + (withIcon ? 14 : 0),
+            qPrintable(QStringLiteral("%1 for %2").arg(list.itemRects().at(1).width()).arg(text)));
         qApp->setStyleSheet(QString());
     }
 

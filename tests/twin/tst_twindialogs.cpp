@@ -1,4 +1,4 @@
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 #include "tests/support/twin/cfakewindowframeplatform.h"
 #include "twin/cconfirmationdialog.h"
 #include "twin/cprogressdialog.h"

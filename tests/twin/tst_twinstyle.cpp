@@ -1,4 +1,4 @@
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
 #include "tests/support/twin/programfonts.h"
 #include "twin/ccomboboxmenu.h"
@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
@@ -21,6 +20,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -66,9 +66,8 @@ private Q_SLOTS:
     {
         qApp->setStyleSheet(applicationStyleSheet());
         QWidget window;
-        QPushButton* button =
-            createPixmapButton(&window, QStringLiteral("btn_small"), QStringLiteral("Refresh"),
-                               nullptr);
+        QPushButton* button = createPixmapButton(&window, QStringLiteral("btn_small"),
+                                                 QStringLiteral("Refresh"), nullptr);
         window.resize(100, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -84,8 +83,8 @@ private Q_SLOTS:
         const QRgb background = qRgb(214, 214, 211);
         QVERIFY2(countColour(shot, background) > shot.width() * shot.height() / 2,
                  "the tip is not on its own background");
-        QVERIFY(!shows(shot, picture(QStringLiteral("btn_small_up")).copy(8, 8, 8, 8),
-                       QPoint(8, 8)));
+        QVERIFY(
+            !shows(shot, picture(QStringLiteral("btn_small_up")).copy(8, 8, 8, 8), QPoint(8, 8)));
         int dark = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
@@ -127,8 +126,7 @@ private Q_SLOTS:
         const QPalette palette = QApplication::palette();
         for (QWidget* w : platform.findChildren<QWidget*>()) {
             w->ensurePolished();
-            QCOMPARE(w->palette().color(QPalette::WindowText),
-                     palette.color(QPalette::WindowText));
+            QCOMPARE(w->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText));
         }
         // The group box is not filled with the skin's panel colour (a stray pixel of a glyph's
         // edge may have it).
@@ -310,9 +308,9 @@ private Q_SLOTS:
                 if (focused.pixel(x, y) == plain.pixel(x, y))
                     continue;
                 ++changed;
-                const bool onEdge = frame.contains(x, y) &&
-                                    (x == frame.left() || x == frame.right() ||
-                                     y == frame.top() || y == frame.bottom());
+                const bool onEdge =
+                    frame.contains(x, y) && (x == frame.left() || x == frame.right() ||
+                                             y == frame.top() || y == frame.bottom());
                 QVERIFY2(onEdge, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
             }
         QVERIFY(changed > 50);

@@ -3,9 +3,9 @@
 //
 //   diagnova-twin-demo [window|dialogs|menus|popups]
 
-#include "app/base/appfonts.h"
-#include "app/base/appidentity.h"
-#include "app/base/appstylesheet.h"
+#include "base/core/appidentity.h"
+#include "base/gui/appfonts.h"
+#include "base/gui/appstylesheet.h"
 #include "twin/ccomboboxbutton.h"
 #include "twin/ccomboboxmenu.h"
 #include "twin/cconfirmationdialog.h"

@@ -6,7 +6,7 @@
 // run it by hand on the offscreen platform, for example
 // "bench_logitemview -platform offscreen -minimumtotal 2000".
 
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
@@ -17,9 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QPlainTextEdit>
 #include <QTextDocument>
 
 namespace {

@@ -12,8 +12,8 @@
 // (reading the same file and a bare stream-reader loop over it), and the rebuild of the view
 // until the window is quiet against its floor (the same view shown again without a rebuild).
 
-#include "app/base/appfonts.h"
-#include "app/base/appstylesheet.h"
+#include "base/gui/appfonts.h"
+#include "base/gui/appstylesheet.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
 #include "log/sources/mobile/cmclogsource.h"
@@ -176,8 +176,8 @@ int runSize(int megabytes, int pairs)
         std::fprintf(stderr, "bench_logviews: the simulated phone could not be made\n");
         return 1;
     }
-    const QString logPath = phones.filePath(QStringLiteral("phone"),
-                                            CMcLogSource::deviceLogPath(Serial));
+    const QString logPath =
+        phones.filePath(QStringLiteral("phone"), CMcLogSource::deviceLogPath(Serial));
     const qsizetype logSize = log.size();
     // The program holds no generated copy; the phone's file is all there is.
     log.clear();
@@ -242,9 +242,8 @@ int runSize(int megabytes, int pairs)
     const double sizeMb = logSize / 1048576.0;
     std::printf("%5d MB %9.0f %9.0f %9.1f %6.2f %9.0f %9.1f %9.1f %8.0f %8.0f %5.2f %s\n",
                 megabytes, firstParse, median(parse), median(parseFloor), median(parseRatio),
-                firstView, median(shown), median(shownFloor), peak / 1048576.0,
-                4 * sizeMb + 60, peak / 1048576.0 / sizeMb,
-                peak / 1048576.0 <= 4 * sizeMb + 60 ? "yes" : "NO");
+                firstView, median(shown), median(shownFloor), peak / 1048576.0, 4 * sizeMb + 60,
+                peak / 1048576.0 / sizeMb, peak / 1048576.0 <= 4 * sizeMb + 60 ? "yes" : "NO");
     std::fflush(stdout);
     return 0;
 }
@@ -285,9 +284,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_logviews: no virtual X server\n");
         return 1;
     }
-    std::printf("Phone log through the read path and the item view on a shown 800 x 600 window;\n"
-                "times in ms (first = the user's refresh, then medians of %d pairs), memory in MB.\n",
-                pairs);
+    std::printf(
+        "Phone log through the read path and the item view on a shown 800 x 600 window;\n"
+        "times in ms (first = the user's refresh, then medians of %d pairs), memory in MB.\n",
+        pairs);
     std::printf("%8s %9s %9s %9s %6s %9s %9s %9s %8s %8s %5s %s\n", "log", "parse1", "parse",
                 "floor", "ratio", "view1", "view", "floor", "peak", "goal", "x log", "<=goal");
     std::fflush(stdout);
@@ -301,9 +301,9 @@ int main(int argc, char** argv)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("-size"), size, QStringLiteral("-pairs"),
-                     QString::number(pairs)});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("-size"), size, QStringLiteral("-pairs"), QString::number(pairs)});
         if (!child.waitForFinished(-1) || child.exitCode() != 0) {
             std::printf("%5s MB did not finish (exit %d)\n", qPrintable(size), child.exitCode());
             std::fflush(stdout);

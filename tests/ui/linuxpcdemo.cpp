@@ -4,9 +4,9 @@
 //
 //   diagnova-linuxpc-demo [page]      page 0 operating system, 1 hardware, 2 installed software
 
-#include "app/base/appfonts.h"
-#include "app/base/appidentity.h"
-#include "app/base/appstylesheet.h"
+#include "base/core/appidentity.h"
+#include "base/gui/appfonts.h"
+#include "base/gui/appstylesheet.h"
 #include "log/clogcontent.h"
 #include "log/sources/pc/clinuxenvlogsource.h"
 #include "tests/support/bluez/cfakebluez.h"
@@ -33,9 +33,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "diagnova-linuxpc-demo: cannot prepare the laptop\n");
         return 1;
     }
-    const CFakeBluez bluez(system.filePath(CLinuxSystemFixture::busSocket()),
-                           {QStringLiteral("--adapter"),
-                            QStringLiteral("hci0,00:1A:7D:DA:71:13,mira-laptop,pa")});
+    const CFakeBluez bluez(
+        system.filePath(CLinuxSystemFixture::busSocket()),
+        {QStringLiteral("--adapter"), QStringLiteral("hci0,00:1A:7D:DA:71:13,mira-laptop,pa")});
     if (!bluez.isValid())
         std::fprintf(stderr, "diagnova-linuxpc-demo: no BlueZ: %s\n", qPrintable(bluez.error()));
     CLinuxEnvLogSource source;

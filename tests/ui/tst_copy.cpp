@@ -1,4 +1,4 @@
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "tests/support/log/creportfixture.h"
@@ -15,8 +15,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QTest>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>

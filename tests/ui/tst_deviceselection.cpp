@@ -1,4 +1,4 @@
-#include "app/base/connectionicons.h"
+#include "base/gui/connectionicons.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/csyncoradeviceselectionevent.h"

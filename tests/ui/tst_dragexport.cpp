@@ -1,5 +1,5 @@
-#include "app/base/appstylesheet.h"
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
+#include "base/gui/appstylesheet.h"
 #include "log/export/clogexporter.h"
 #include "log/export/cplaintextlogexporthandler.h"
 #include "log/processor/clogprocessor.h"

@@ -1,4 +1,4 @@
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/logstatus.h"
@@ -16,12 +16,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
-#include <QPlainTextEdit>
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // AT-SPI, on a virtual X server and a session bus of the test's own (the bridge stays off
 // without them).
 
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "tests/support/csessionbus.h"
@@ -114,9 +114,9 @@ private Q_SLOTS:
             QCOMPARE(name->parent(), rows);
             QCOMPARE(rows->indexOfChild(value), row * 2 + 1);
             QCOMPARE(rows->child(row * 2), name);
-            QCOMPARE(name->rect(), QRect(table->viewport()->mapToGlobal(
-                                             table->rowNameRect(row).topLeft()),
-                                         table->rowNameRect(row).size()));
+            QCOMPARE(name->rect(),
+                     QRect(table->viewport()->mapToGlobal(table->rowNameRect(row).topLeft()),
+                           table->rowNameRect(row).size()));
             QCOMPARE(rows->childAt(name->rect().center().x(), name->rect().center().y()), name);
         }
         QCOMPARE(grid->cellAt(1, 0)->text(QAccessible::Description), QStringLiteral("Section"));
@@ -131,8 +131,8 @@ private Q_SLOTS:
         table->setFocus();
         QTRY_VERIFY(table->hasFocus());
         QTest::keyClick(table, Qt::Key_Down);
-        QVERIFY(CAccessibleEvents::children(table, QAccessible::Focus).contains(
-            CLogItemViewAccessible::childIndex(1, 0)));
+        QVERIFY(CAccessibleEvents::children(table, QAccessible::Focus)
+                    .contains(CLogItemViewAccessible::childIndex(1, 0)));
         QVERIFY(grid->cellAt(1, 0)->state().focused);
         QVERIFY(grid->selectRow(3));
         QCOMPARE(view.markedRow(), 3);
@@ -146,7 +146,6 @@ private Q_SLOTS:
         QCOMPARE(grid->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Only"));
         QCOMPARE(grid->cellAt(1, 0), nullptr);
     }
-
 };
 
 int main(int argc, char** argv)

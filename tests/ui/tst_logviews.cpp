@@ -1,4 +1,4 @@
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/logstatus.h"
@@ -21,10 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -78,7 +78,6 @@ QString toolTipAt(QWidget* widget, const QPoint& pos)
     QApplication::sendEvent(widget, &event);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
-
 
 /** A valid content: page "Long" of \a rows items, then \a sections more pages of one item. */
 std::unique_ptr<CLogContent> longPageContent(int rows, int sections)
@@ -549,7 +548,6 @@ private Q_SLOTS:
         QCOMPARE(edit->toPlainText(), QString());
     }
 
-
     void manySectionsStayReadable()
     {
         // Ten thousand pages, the first a long one: every header keeps its height and its
@@ -585,8 +583,8 @@ private Q_SLOTS:
                 CTwinToolBoxHeader* header = box->header(i);
                 QVERIFY2(header, qPrintable(QString::number(i)));
                 QCOMPARE(header->geometry(), rect);
-                QCOMPARE(header->title(), i == 0 ? QStringLiteral("Long")
-                                                 : QStringLiteral("Section %1").arg(i - 1));
+                QCOMPARE(header->title(),
+                         i == 0 ? QStringLiteral("Long") : QStringLiteral("Section %1").arg(i - 1));
                 QCOMPARE(header->isActive(), i == 0);
                 seen.insert(i);
             }
@@ -642,9 +640,10 @@ private Q_SLOTS:
         QTest::newRow("page down near the end") << 97 << QList<int>{Qt::Key_PageDown} << 99;
         QTest::newRow("home") << 50 << QList<int>{Qt::Key_Home} << 0;
         QTest::newRow("end") << 3 << QList<int>{Qt::Key_End} << 99;
-        QTest::newRow("several")
-            << 10 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Up}
-            << 98;
+        QTest::newRow("several") << 10
+                                 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End,
+                                               Qt::Key_Up}
+                                 << 98;
     }
 
     void keyboardMovesTheMark()

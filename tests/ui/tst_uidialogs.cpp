@@ -1,5 +1,5 @@
-#include "app/base/appidentity.h"
-#include "app/base/appstylesheet.h"
+#include "base/core/appidentity.h"
+#include "base/gui/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
 #include "twin/ctwinstyle.h"
 #include "twin/ctwintitlebar.h"

@@ -14,10 +14,10 @@
 //   diagnova-ui-demo preview [shown]           the report preview of this machine's PC log,
 //                                              personal details hidden (or shown)
 
-#include "app/base/appfonts.h"
-#include "app/base/appidentity.h"
-#include "app/base/appstylesheet.h"
-#include "app/base/connectionicons.h"
+#include "base/core/appidentity.h"
+#include "base/gui/appfonts.h"
+#include "base/gui/appstylesheet.h"
+#include "base/gui/connectionicons.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"

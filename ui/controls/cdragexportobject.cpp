@@ -1,6 +1,6 @@
 #include "ui/controls/cdragexportobject.h"
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "log/processor/clogprocessor.h"
 #include "twin/cconfirmationdialog.h"
 

@@ -1,6 +1,6 @@
 #include "ui/device/deviceactions.h"
 
-#include "app/base/connectionicons.h"
+#include "base/gui/connectionicons.h"
 #include "device/csyncoradevice.h"
 #include "device/syncoraconnectiontype.h"
 
@@ -79,10 +79,9 @@ QAction* markCurrentDevice(const QList<QAction*>& actions, const CSyncoraDeviceS
             continue;
         const CSyncoraDeviceSelection selection =
             CSyncoraDeviceSelection::fromVariant(action->data());
-        const bool isCurrent =
-            !marked && current.isValid() && selection.isSameDevice(current) &&
-            (current.connectionType() == ConnectionNone ||
-             selection.connectionType() == current.connectionType());
+        const bool isCurrent = !marked && current.isValid() && selection.isSameDevice(current) &&
+                               (current.connectionType() == ConnectionNone ||
+                                selection.connectionType() == current.connectionType());
         action->setChecked(isCurrent);
         if (isCurrent)
             marked = action;

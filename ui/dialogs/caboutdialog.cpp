@@ -1,6 +1,6 @@
 #include "ui/dialogs/caboutdialog.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 #include "twin/pixmapwidgets.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/dialogs/creportpreviewdialog.h"
 
-#include "app/base/appfonts.h"
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
+#include "base/gui/appfonts.h"
 
 #include <QFont>
 #include <QLabel>

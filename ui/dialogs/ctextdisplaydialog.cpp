@@ -1,6 +1,6 @@
 #include "ui/dialogs/ctextdisplaydialog.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 
 #include <QTextEdit>
 

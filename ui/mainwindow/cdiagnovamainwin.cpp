@@ -1,6 +1,6 @@
 #include "ui/mainwindow/cdiagnovamainwin.h"
 
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/icons/cdeviceiconasyncprovider.h"
@@ -32,7 +32,7 @@
 #include "ui/views/clogitemviewresizer.h"
 #include "ui/views/csizebugstackedwidget.h"
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "twin/ctwintitlebar.h"
 
 #include <QAction>
@@ -509,11 +509,10 @@ void CDiagnovaMainWin::closeEvent(QCloseEvent* event)
     CConfirmationDialog question(this, CTwinDialog::ButtonOk | CTwinDialog::ButtonCancel);
     question.setOkButtonToolTip(tr("Yes"));
     question.setCancelButtonToolTip(tr("No"));
-    question.setText((m_installing
-                          ? tr("The Diagnova application is being installed on the mobile device.")
-                          : tr("The logs are being refreshed.")) +
-                     QStringLiteral("<br /><br />") +
-                     tr("Stop it and close %1?").arg(APPLICATION_NAME));
+    question.setText(
+        (m_installing ? tr("The Diagnova application is being installed on the mobile device.")
+                      : tr("The logs are being refreshed.")) +
+        QStringLiteral("<br /><br />") + tr("Stop it and close %1?").arg(APPLICATION_NAME));
     question.centerWindow();
     if (!question.exec())
         return;
@@ -823,9 +822,8 @@ void CDiagnovaMainWin::exportReport(const CReportFormat& format)
         const QString savedTo = &format == &ReportFormats::standard()
                                     ? tr("The log information was saved to the text file")
                                     : tr("The log information was saved to the file");
-        showSavedMessage(savedTo +
-                             QStringLiteral(" <b>") + name.toHtmlEscaped() + QStringLiteral("</b> ") +
-                             tr("which was placed on your desktop.") +
+        showSavedMessage(savedTo + QStringLiteral(" <b>") + name.toHtmlEscaped() +
+                             QStringLiteral("</b> ") + tr("which was placed on your desktop.") +
                              QStringLiteral("<br /><br />") +
                              tr("You can use an email application of your choice to send the "
                                 "file as an email attachment."),
@@ -849,8 +847,8 @@ void CDiagnovaMainWin::exportLogsAs()
     QString folder = WindowSettings::exportFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = ExportFileName::exportDirectory(QDir::home()).absolutePath();
-    const QString name = reportFileName().isEmpty() ? ExportFileName::forSerial(QString())
-                                                    : reportFileName();
+    const QString name =
+        reportFileName().isEmpty() ? ExportFileName::forSerial(QString()) : reportFileName();
     // One filter per report format, in the list's order; the chosen filter is the format.
     const QList<CReportFormat>& formats = ReportFormats::all();
     QStringList filters;
@@ -877,17 +875,17 @@ void CDiagnovaMainWin::exportLogsAs()
     const QString path = dialog.selectedFiles().constFirst();
     const QFileInfo target(path);
     WindowSettings::setExportFolder(target.absolutePath());
-    const QString shown =
-        QStringLiteral("<b>") + QDir::toNativeSeparators(target.absoluteFilePath()).toHtmlEscaped() +
-        QStringLiteral("</b>");
+    const QString shown = QStringLiteral("<b>") +
+                          QDir::toNativeSeparators(target.absoluteFilePath()).toHtmlEscaped() +
+                          QStringLiteral("</b>");
     if (m_processor->exportToFile(path, format)) {
         showSavedMessage(&format == &ReportFormats::standard()
                              ? tr("The log information was saved to the text file %1.").arg(shown)
                              : tr("The log information was saved to the file %1.").arg(shown),
                          target.absolutePath(), 400);
     } else {
-        showMessage(tr("The log information could not be saved to the file") +
-                        QLatin1Char(' ') + shown + QStringLiteral(".<br /><br />") +
+        showMessage(tr("The log information could not be saved to the file") + QLatin1Char(' ') +
+                        shown + QStringLiteral(".<br /><br />") +
                         tr("Please check there is enough space on the disk and that you have "
                            "sufficient permissions."),
                     500);
@@ -913,15 +911,14 @@ void CDiagnovaMainWin::sendLogsByMail()
     const QString path = directory.absoluteFilePath(name);
     Platform::MailMessage message;
     message.subject = QString(APPLICATION_NAME + QLatin1Char(' ') + tr("report")).toStdU16String();
-    message.body =
-        tr("The report of %1 is attached.").arg(APPLICATION_NAME).toStdU16String();
+    message.body = tr("The report of %1 is attached.").arg(APPLICATION_NAME).toStdU16String();
     message.attachmentPath = QDir::toNativeSeparators(path).toStdU16String();
     m_mailButton->setEnabled(false);
     m_mailAction->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    connect(m_mailSender, &CMailSender::finished, this,
-            [this, path](int nResult) { mailFinished(nResult, path); },
-            Qt::SingleShotConnection);
+    connect(
+        m_mailSender, &CMailSender::finished, this,
+        [this, path](int nResult) { mailFinished(nResult, path); }, Qt::SingleShotConnection);
     m_mailSender->send(message, Platform::WindowHandle(winId()));
 }
 

@@ -1,6 +1,6 @@
 #include "ui/mainwindow/exportfilename.h"
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "log/export/creportformat.h"
 #include "log/export/reportformats.h"
 

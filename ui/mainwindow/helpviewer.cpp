@@ -1,6 +1,6 @@
 #include "ui/mainwindow/helpviewer.h"
 
-#include "app/base/installlayout.h"
+#include "base/core/installlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

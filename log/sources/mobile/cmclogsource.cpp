@@ -1,7 +1,7 @@
 #include "log/sources/mobile/cmclogsource.h"
 
-#include "app/base/filesafety.h"
-#include "app/base/xmlentitybudget.h"
+#include "base/core/filesafety.h"
+#include "base/core/xmlentitybudget.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"

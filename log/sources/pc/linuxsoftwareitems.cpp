@@ -1,7 +1,6 @@
 #include "log/sources/pc/linuxsoftwareitems.h"
 
-#include "app/base/appidentity.h"
-#include "middleware/api/middlewareapi.h"
+#include "base/core/appidentity.h"
 #include "device/middleware/cmiddlewaremodule.h"
 #include "log/clogitem.h"
 #include "log/cprogressreporter.h"
@@ -11,6 +10,7 @@
 #include "log/sources/pc/linux/cudevrules.h"
 #include "log/sources/pc/linux/cusbdevices.h"
 #include "log/sources/pc/softwareitems.h"
+#include "middleware/api/middlewareapi.h"
 #include "platform/native/nativelibrary.h"
 #include "platform/registry.h"
 #include "platform/registrystandin.h"
@@ -65,8 +65,7 @@ constexpr CPhoneRules phoneRules[] = {
      "libmtp-common"},
     {QT_TRANSLATE_NOOP("CProgressReporter", "adb (Android)"), "51-android.rules",
      "android-sdk-platform-tools-common"},
-    {QT_TRANSLATE_NOOP("CProgressReporter", "Seat access (uaccess)"),
-     "73-seat-late.rules", "udev"},
+    {QT_TRANSLATE_NOOP("CProgressReporter", "Seat access (uaccess)"), "73-seat-late.rules", "udev"},
 };
 
 struct CModulePath
@@ -210,11 +209,11 @@ CLogItem* accessItem()
         if (device.phoneKinds == CUsbDevices::NoPhone)
             continue;
         const QString model = device.ownProduct.isEmpty() ? device.product : device.ownProduct;
-        const QString label = CProgressReporter::tr("%1 (port %2)")
-                                  .arg(model.isEmpty() ? device.vendorId + QLatin1Char(':') +
-                                                             device.productId
-                                                       : model,
-                                       device.position);
+        const QString label =
+            CProgressReporter::tr("%1 (port %2)")
+                .arg(model.isEmpty() ? device.vendorId + QLatin1Char(':') + device.productId
+                                     : model,
+                     device.position);
         section->appendChild(new CLogItem(label, accessText(device)));
     }
     if (section->children().isEmpty())
@@ -236,7 +235,8 @@ CLogItem* rulesItem()
             value = CProgressReporter::tr("Switched off: %1").arg(path);
             break;
         case CUdevRules::NotInstalled:
-            value = CProgressReporter::tr("Not installed (package %1)").arg(QLatin1String(rules.package));
+            value = CProgressReporter::tr("Not installed (package %1)")
+                        .arg(QLatin1String(rules.package));
             break;
         }
         section->appendChild(new CLogItem(CProgressReporter::tr(rules.label), value));
@@ -258,9 +258,9 @@ CLogItem* middlewareLibraryItem()
     const QStringList loaded = loadedLibraries();
     const QString primary = primaryLibrary(loaded);
     const QString library = libraryInUse();
-    section->appendChild(new CLogItem(CProgressReporter::tr("Path"),
-                                      primary.isEmpty() ? CProgressReporter::tr("Not loaded")
-                                                        : primary));
+    section->appendChild(
+        new CLogItem(CProgressReporter::tr("Path"),
+                     primary.isEmpty() ? CProgressReporter::tr("Not loaded") : primary));
     // Modules of one library share one path; one loaded from elsewhere is named.
     for (int i = 0; i < loaded.size(); ++i) {
         if (!loaded.at(i).isEmpty() && loaded.at(i) != primary)
@@ -269,12 +269,13 @@ CLogItem* middlewareLibraryItem()
     }
     QString kind = notAvailable();
     if (!library.isEmpty())
-        kind = isSubstitute(library) ? CProgressReporter::tr("Substitute middleware (simulated phones)")
-                                     : CProgressReporter::tr("Phone library");
+        kind = isSubstitute(library)
+                   ? CProgressReporter::tr("Substitute middleware (simulated phones)")
+                   : CProgressReporter::tr("Phone library");
     section->appendChild(new CLogItem(CProgressReporter::tr("Kind"), kind));
-    section->appendChild(new CLogItem(CProgressReporter::tr("Version"),
-                                      library.isEmpty() ? notAvailable()
-                                                        : packageVersionText(library)));
+    section->appendChild(
+        new CLogItem(CProgressReporter::tr("Version"),
+                     library.isEmpty() ? notAvailable() : packageVersionText(library)));
     const QString standIn = QFile::decodeName(Platform::registryStandInPath().c_str());
     section->appendChild(
         new CLogItem(CProgressReporter::tr("Registry stand-in"), existenceText(standIn, false)));
@@ -296,7 +297,8 @@ CLogItem* demoSetItem()
         section->appendChild(new CLogItem(CProgressReporter::tr("Phones folder"), notSet()));
         return section;
     }
-    section->appendChild(new CLogItem(CProgressReporter::tr("Phones folder"), existenceText(folder, true)));
+    section->appendChild(
+        new CLogItem(CProgressReporter::tr("Phones folder"), existenceText(folder, true)));
     // The user's folder may hold anything; only so many entries are looked at.
     QStringList phones;
     bool cut = false;
@@ -313,8 +315,9 @@ CLogItem* demoSetItem()
     const qsizetype all = phones.size();
     if (all > MaxListedPhones) {
         phones.resize(MaxListedPhones);
-        phones.append(cut ? CProgressReporter::tr("and more than %1 more").arg(all - MaxListedPhones)
-                          : CProgressReporter::tr("and %1 more").arg(all - MaxListedPhones));
+        phones.append(
+            cut ? CProgressReporter::tr("and more than %1 more").arg(all - MaxListedPhones)
+                : CProgressReporter::tr("and %1 more").arg(all - MaxListedPhones));
     }
     section->appendChild(new CLogItem(CProgressReporter::tr("Simulated phones"),
                                       phones.isEmpty() ? CProgressReporter::tr("None")
@@ -342,7 +345,8 @@ CLogItem* phoneSoftwareItem()
         for (const char* name : entry.packages) {
             const QString package = name ? QLatin1String(name) : QString();
             if (versions.contains(package)) {
-                value = CProgressReporter::tr("%1 (package %2)").arg(versions.value(package), package);
+                value =
+                    CProgressReporter::tr("%1 (package %2)").arg(versions.value(package), package);
                 break;
             }
         }

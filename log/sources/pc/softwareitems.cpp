@@ -1,6 +1,6 @@
 #include "log/sources/pc/softwareitems.h"
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "log/clogitem.h"
 #include "log/cprogressreporter.h"
 #include "log/sources/files/findnewestfile.h"

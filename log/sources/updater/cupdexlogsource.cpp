@@ -1,7 +1,7 @@
 #include "log/sources/updater/cupdexlogsource.h"
 
-#include "app/base/csleeper.h"
-#include "app/base/printabletext.h"
+#include "base/core/csleeper.h"
+#include "base/core/printabletext.h"
 #include "log/clogcontent.h"
 #include "log/logstatus.h"
 #include "log/sources/files/findnewestfile.h"

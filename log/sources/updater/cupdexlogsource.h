@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 #include "log/clogsource.h"
 
 /** The updater log: the phone software updater's flash log from the temporary folder and the

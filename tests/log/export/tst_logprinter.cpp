@@ -1,4 +1,4 @@
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/export/clogprinter.h"
@@ -421,8 +421,9 @@ void TestLogPrinter::progressAndCancel()
     CFixedLogSource tree("Mobile device log", true);
     tree.content()->setValid(true);
     for (int i = 0; i < 1500; ++i)
-        tree.content()->addItem({QStringLiteral("Section %1").arg(i / 50)},
-                                new CLogItem(QStringLiteral("Item %1").arg(i), QStringLiteral("v")));
+        tree.content()->addItem(
+            {QStringLiteral("Section %1").arg(i / 50)},
+            new CLogItem(QStringLiteral("Item %1").arg(i), QStringLiteral("v")));
     CFixedLogSource document("Updex log", false);
     document.content()->setValid(true);
     document.content()->setDocument(new QString(QStringLiteral("a line\n").repeated(499)));

@@ -1,6 +1,6 @@
 #include "tests/support/twin/programfonts.h"
 
-#include "app/base/appfonts.h"
+#include "base/gui/appfonts.h"
 
 void useProgramFonts()
 {

@@ -1,7 +1,7 @@
-#include "app/base/appidentity.h"
+#include "base/core/appidentity.h"
 
-#include "app/base/filesafety.h"
-#include "app/base/printabletext.h"
+#include "base/core/filesafety.h"
+#include "base/core/printabletext.h"
 #include "platform/settingsfiles.h"
 
 #include <QCoreApplication>

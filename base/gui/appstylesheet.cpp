@@ -1,4 +1,4 @@
-#include "app/base/appstylesheet.h"
+#include "base/gui/appstylesheet.h"
 
 QString applicationStyleSheet()
 {

@@ -1,4 +1,4 @@
-#include "app/base/printabletext.h"
+#include "base/core/printabletext.h"
 
 namespace PrintableText {
 

@@ -1,4 +1,4 @@
-#include "app/base/textfitting.h"
+#include "base/gui/textfitting.h"
 
 #include <QFontMetrics>
 

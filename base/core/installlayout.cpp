@@ -1,4 +1,4 @@
-#include "app/base/installlayout.h"
+#include "base/core/installlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/base/appfonts.h"
+#include "base/gui/appfonts.h"
 
 #include "resources/resourcelist.h"
 

@@ -1,4 +1,4 @@
-#include "app/base/xmlentitybudget.h"
+#include "base/core/xmlentitybudget.h"
 
 #include <QXmlStreamReader>
 

@@ -1,4 +1,4 @@
-#include "app/base/filesafety.h"
+#include "base/core/filesafety.h"
 
 #include "platform/native/nativetext.h"
 

@@ -1,4 +1,4 @@
-#include "app/base/connectionicons.h"
+#include "base/gui/connectionicons.h"
 
 QIcon usbConnectionIcon;
 QIcon bluetoothConnectionIcon;
