@@ -2,7 +2,7 @@
 
 #include "base/core/filesafety.h"
 #include "install/csisinstallationthread.h"
-#include "twin/cconfirmationdialog.h"
+#include "twin/dialogs/cconfirmationdialog.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -15,8 +15,8 @@
 #include "log/sources/mobile/cmclogsource.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
 #include "log/sources/updater/cupdexlogsource.h"
-#include "twin/cconfirmationdialog.h"
-#include "twin/ctwinstyle.h"
+#include "twin/dialogs/cconfirmationdialog.h"
+#include "twin/style/ctwinstyle.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
 
 #include <QApplication>

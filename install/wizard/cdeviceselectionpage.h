@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twin/cwizardpage.h"
+#include "twin/dialogs/cwizardpage.h"
 
 class CSyncoraConnector;
 

@@ -3,8 +3,8 @@
 #include "base/core/appidentity.h"
 #include "install/wizard/cdeviceselectionpage.h"
 #include "install/wizard/cinstallationpage.h"
-#include "twin/cconfirmationdialog.h"
-#include "twin/cwizardpage.h"
+#include "twin/dialogs/cconfirmationdialog.h"
+#include "twin/dialogs/cwizardpage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

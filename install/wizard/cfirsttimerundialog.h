@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twin/cwizarddialog.h"
+#include "twin/dialogs/cwizarddialog.h"
 
 class CDiagnovaSisInstaller;
 class CSyncoraConnector;

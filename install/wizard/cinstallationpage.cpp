@@ -1,7 +1,7 @@
 #include "install/wizard/cinstallationpage.h"
 
 #include "install/cdiagnovasisinstaller.h"
-#include "twin/pixmapwidgets.h"
+#include "twin/controls/pixmapwidgets.h"
 
 #include <QCoreApplication>
 #include <QEvent>

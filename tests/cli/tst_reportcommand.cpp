@@ -4,7 +4,7 @@
 #include "tests/support/log/jsonreport.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/ui/cdialoganswerer.h"
-#include "twin/cprogressdialog.h"
+#include "twin/dialogs/cprogressdialog.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
 
 #include <QAction>

@@ -11,9 +11,9 @@
 #include "device/csyncoraconnector.h"
 #include "device/icons/cdeviceiconasyncprovider.h"
 #include "install/cdiagnovasisinstaller.h"
-#include "twin/cprogressdialog.h"
-#include "twin/ctwinstyle.h"
-#include "twin/ctwinwindow.h"
+#include "twin/dialogs/cprogressdialog.h"
+#include "twin/style/ctwinstyle.h"
+#include "twin/window/ctwinwindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/phones/cphonerig.h"
-#include "twin/cconfirmationdialog.h"
-#include "twin/cprogressdialog.h"
+#include "twin/dialogs/cconfirmationdialog.h"
+#include "twin/dialogs/cprogressdialog.h"
 
 #include <QApplication>
 #include <QDir>

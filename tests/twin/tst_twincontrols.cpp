@@ -1,12 +1,12 @@
 #include "base/gui/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
-#include "twin/ccomboboxbutton.h"
-#include "twin/ccomboboxmenu.h"
-#include "twin/cresizablestringlabel.h"
-#include "twin/ctwinstyle.h"
-#include "twin/ctwintoolbox.h"
-#include "twin/ctwintoolboxheader.h"
-#include "twin/elidetext.h"
+#include "twin/controls/ccomboboxbutton.h"
+#include "twin/controls/ccomboboxmenu.h"
+#include "twin/controls/cresizablestringlabel.h"
+#include "twin/controls/ctwintoolbox.h"
+#include "twin/controls/ctwintoolboxheader.h"
+#include "twin/controls/elidetext.h"
+#include "twin/style/ctwinstyle.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "base/core/appidentity.h"
 #include "tests/support/twin/cfakewindowframeplatform.h"
-#include "twin/cconfirmationdialog.h"
-#include "twin/cprogressdialog.h"
-#include "twin/cstepprogressbar.h"
-#include "twin/ctwindialog.h"
-#include "twin/ctwinstyle.h"
-#include "twin/ctwintitlebar.h"
-#include "twin/cwindowborder.h"
-#include "twin/cwizarddialog.h"
-#include "twin/cwizardpage.h"
+#include "twin/controls/cstepprogressbar.h"
+#include "twin/dialogs/cconfirmationdialog.h"
+#include "twin/dialogs/cprogressdialog.h"
+#include "twin/dialogs/ctwindialog.h"
+#include "twin/dialogs/cwizarddialog.h"
+#include "twin/dialogs/cwizardpage.h"
+#include "twin/style/ctwinstyle.h"
+#include "twin/window/ctwintitlebar.h"
+#include "twin/window/cwindowborder.h"
 
 #include <QApplication>
 #include <QLabel>

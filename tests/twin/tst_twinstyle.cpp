@@ -1,10 +1,10 @@
 #include "base/gui/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
 #include "tests/support/twin/programfonts.h"
-#include "twin/ccomboboxmenu.h"
-#include "twin/cplatformlook.h"
-#include "twin/ctwinstyle.h"
-#include "twin/pixmapwidgets.h"
+#include "twin/controls/ccomboboxmenu.h"
+#include "twin/controls/pixmapwidgets.h"
+#include "twin/style/cplatformlook.h"
+#include "twin/style/ctwinstyle.h"
 
 #include <QAction>
 #include <QApplication>

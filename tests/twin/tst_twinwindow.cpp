@@ -1,11 +1,11 @@
 #include "tests/support/twin/cfakewindowframeplatform.h"
 #include "tests/support/twin/picturecheck.h"
-#include "twin/ctwinmainwindow.h"
-#include "twin/ctwinstyle.h"
-#include "twin/ctwintitlebar.h"
-#include "twin/ctwinwindow.h"
-#include "twin/cwindowborder.h"
-#include "twin/pixmapwidgets.h"
+#include "twin/controls/pixmapwidgets.h"
+#include "twin/style/ctwinstyle.h"
+#include "twin/window/ctwinmainwindow.h"
+#include "twin/window/ctwintitlebar.h"
+#include "twin/window/ctwinwindow.h"
+#include "twin/window/cwindowborder.h"
 
 #include <QApplication>
 #include <QGridLayout>

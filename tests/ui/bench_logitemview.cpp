@@ -10,7 +10,7 @@
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/sources/pc/cwindowsenvlogsource.h"
-#include "twin/ctwinstyle.h"
+#include "twin/style/ctwinstyle.h"
 #include "ui/views/cfindstate.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"

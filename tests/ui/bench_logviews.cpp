@@ -20,7 +20,7 @@
 #include "tests/support/cvirtualdisplay.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/middleware/csimulatedphones.h"
-#include "twin/ctwinstyle.h"
+#include "twin/style/ctwinstyle.h"
 #include "ui/views/clogitemview.h"
 
 #include <QApplication>

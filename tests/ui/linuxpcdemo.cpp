@@ -11,8 +11,8 @@
 #include "log/sources/pc/clinuxenvlogsource.h"
 #include "tests/support/bluez/cfakebluez.h"
 #include "tests/support/log/clinuxsystemfixture.h"
-#include "twin/ctwinstyle.h"
-#include "twin/ctwintoolbox.h"
+#include "twin/controls/ctwintoolbox.h"
+#include "twin/style/ctwinstyle.h"
 #include "ui/dialogs/ctextdisplaydialog.h"
 #include "ui/views/clogitemview.h"
 

@@ -5,7 +5,7 @@
 #include "device/syncoraconnectiontype.h"
 #include "tests/support/device/cmiddlewaresession.h"
 #include "tests/support/middleware/csimulatedphones.h"
-#include "twin/ccomboboxmenu.h"
+#include "twin/controls/ccomboboxmenu.h"
 #include "ui/device/cdeviceselectioncombobox.h"
 #include "ui/device/deviceactions.h"
 

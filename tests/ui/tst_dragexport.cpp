@@ -7,7 +7,7 @@
 #include "tests/support/log/creportfixture.h"
 #include "tests/support/twin/picturecheck.h"
 #include "tests/support/twin/programfonts.h"
-#include "twin/cconfirmationdialog.h"
+#include "twin/dialogs/cconfirmationdialog.h"
 #include "ui/controls/cdragexportobject.h"
 
 #include <QApplication>

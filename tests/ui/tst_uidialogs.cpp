@@ -1,9 +1,9 @@
 #include "base/core/appidentity.h"
 #include "base/gui/appstylesheet.h"
 #include "tests/support/twin/picturecheck.h"
-#include "twin/ctwinstyle.h"
-#include "twin/ctwintitlebar.h"
-#include "twin/cwindowborder.h"
+#include "twin/style/ctwinstyle.h"
+#include "twin/window/ctwintitlebar.h"
+#include "twin/window/cwindowborder.h"
 #include "ui/dialogs/caboutdialog.h"
 #include "ui/dialogs/ctextdisplaydialog.h"
 

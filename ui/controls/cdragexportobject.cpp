@@ -2,7 +2,7 @@
 
 #include "base/core/filesafety.h"
 #include "log/processor/clogprocessor.h"
-#include "twin/cconfirmationdialog.h"
+#include "twin/dialogs/cconfirmationdialog.h"
 
 #include <QDebug>
 #include <QDir>

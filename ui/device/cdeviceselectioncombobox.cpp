@@ -2,7 +2,7 @@
 
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
-#include "twin/ccomboboxmenu.h"
+#include "twin/controls/ccomboboxmenu.h"
 #include "ui/device/deviceactions.h"
 
 #include <QAction>

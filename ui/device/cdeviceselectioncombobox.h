@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/csyncoradeviceselection.h"
-#include "twin/ccomboboxbutton.h"
+#include "twin/controls/ccomboboxbutton.h"
 
 class CSyncoraConnector;
 class CSyncoraDevice;

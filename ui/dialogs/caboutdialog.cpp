@@ -1,7 +1,7 @@
 #include "ui/dialogs/caboutdialog.h"
 
 #include "base/core/appidentity.h"
-#include "twin/pixmapwidgets.h"
+#include "twin/controls/pixmapwidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,10 +10,10 @@
 #include "log/export/creportformat.h"
 #include "log/export/reportformats.h"
 #include "log/processor/clogprocessor.h"
-#include "twin/cconfirmationdialog.h"
-#include "twin/cplatformlook.h"
-#include "twin/cprogressdialog.h"
-#include "twin/pixmapwidgets.h"
+#include "twin/controls/pixmapwidgets.h"
+#include "twin/dialogs/cconfirmationdialog.h"
+#include "twin/dialogs/cprogressdialog.h"
+#include "twin/style/cplatformlook.h"
 #include "ui/controls/cdragexportobject.h"
 #include "ui/device/cdeviceselectioncombobox.h"
 #include "ui/device/deviceactions.h"
@@ -33,7 +33,7 @@
 #include "ui/views/csizebugstackedwidget.h"
 
 #include "base/core/filesafety.h"
-#include "twin/ctwintitlebar.h"
+#include "twin/window/ctwintitlebar.h"
 
 #include <QAction>
 #include <QCloseEvent>

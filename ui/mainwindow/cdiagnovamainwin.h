@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/csyncoradeviceselection.h"
-#include "twin/ctwinmainwindow.h"
+#include "twin/window/ctwinmainwindow.h"
 #include "ui/mainwindow/crefreshstate.h"
 
 #include <QDateTime>

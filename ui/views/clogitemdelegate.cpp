@@ -1,6 +1,6 @@
 #include "ui/views/clogitemdelegate.h"
 
-#include "twin/elidetext.h"
+#include "twin/controls/elidetext.h"
 #include "ui/views/clogitemmodel.h"
 
 #include <QAbstractItemView>
@@ -66,8 +66,8 @@ QString toolTipText(QString text)
 
 } // namespace
 
-CLogItemDelegate::CLogItemDelegate(const CLogRowLayout* layout, QLabel* nameLook,
-                                   QLabel* valueLook, QPushButton* buttonLook, QObject* parent)
+CLogItemDelegate::CLogItemDelegate(const CLogRowLayout* layout, QLabel* nameLook, QLabel* valueLook,
+                                   QPushButton* buttonLook, QObject* parent)
     : QAbstractItemDelegate(parent)
     , m_layout(layout)
     , m_nameLook(nameLook)

@@ -2,7 +2,7 @@
 
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
-#include "twin/ctwintoolbox.h"
+#include "twin/controls/ctwintoolbox.h"
 #include "ui/views/clogitemmodel.h"
 #include "ui/views/clogitemviewresizer.h"
 #include "ui/views/clogitemviewtable.h"

@@ -6,7 +6,7 @@
 #include "install/wizard/cinstallationpage.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/ui/cdialoganswerer.h"
-#include "twin/ccomboboxbutton.h"
+#include "twin/controls/ccomboboxbutton.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "tests/support/ui/cdialoganswerer.h"
 
-#include "twin/cconfirmationdialog.h"
+#include "twin/dialogs/cconfirmationdialog.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "app/shell/clogobjectgraph.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
+#include "install/cdiagnovasisinstaller.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
 #include "log/export/clogprinter.h"
@@ -11,17 +12,16 @@
 #include "tests/support/cscopedenvironment.h"
 #include "tests/support/middleware/csimulatedphones.h"
 #include "tests/support/ui/cdialoganswerer.h"
-#include "install/cdiagnovasisinstaller.h"
-#include "twin/ccomboboxmenu.h"
-#include "twin/cconfirmationdialog.h"
-#include "twin/cplatformlook.h"
-#include "twin/cprogressdialog.h"
-#include "twin/ctwintoolbox.h"
+#include "twin/controls/ccomboboxmenu.h"
+#include "twin/controls/ctwintoolbox.h"
+#include "twin/dialogs/cconfirmationdialog.h"
+#include "twin/dialogs/cprogressdialog.h"
+#include "twin/style/cplatformlook.h"
 #include "ui/controls/cdragexportobject.h"
 #include "ui/device/cdeviceselectioncombobox.h"
 #include "ui/find/cfindbar.h"
-#include "ui/mainwindow/cstatuslabel.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
+#include "ui/mainwindow/cstatuslabel.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewresizer.h"
@@ -30,28 +30,28 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QMenuBar>
-#include <QReadWriteLock>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QReadWriteLock>
 #include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -79,8 +79,9 @@ public:
     {
         m_environment.set("HOME", m_home.path().toLocal8Bit());
         // The window keeps its size and choices in the settings: each fixture its own.
-        m_environment.set("XDG_CONFIG_HOME",
-                          QFile::encodeName(config.isEmpty() ? m_home.path() + "/.config" : config));
+        m_environment.set(
+            "XDG_CONFIG_HOME",
+            QFile::encodeName(config.isEmpty() ? m_home.path() + "/.config" : config));
         // Faults of the substitute, written by a test when it needs them.
         m_environment.set("DIAGNOVA_SIM_FAULTS", QFile::encodeName(faultsPath()));
         m_environment.set("DIAGNOVA_COMMON_APPDATA", m_appData.path().toLocal8Bit());
@@ -125,9 +126,7 @@ public:
         answerer.push(true);
         start();
         return QTest::qWaitFor(
-            [this] {
-                return m_window->dragExportObject()->isDragEnabled() && !m_window->isBusy();
-            },
+            [this] { return m_window->dragExportObject()->isDragEnabled() && !m_window->isBusy(); },
             20000);
     }
     CSyncoraConnector* connector() const { return m_client.connector(); }
@@ -392,7 +391,6 @@ private Q_SLOTS:
         QCOMPARE(bar->statusLabel()->text(), QString());
     }
 
-
     void keysOfTheWindow_data()
     {
         QTest::addColumn<QString>("action");
@@ -561,7 +559,8 @@ private Q_SLOTS:
                 QCOMPARE(window->pcView()->currentIndex(), int(CLogView::StatusPage));
                 QCOMPARE(window->updexView()->currentIndex(), int(CLogView::StatusPage));
                 QReadWriteLock* lock = nullptr;
-                const CSyncoraDeviceSelection current = fixture.connector()->currentSelection(&lock);
+                const CSyncoraDeviceSelection current =
+                    fixture.connector()->currentSelection(&lock);
                 lock->unlock();
                 window->setSelectedDevice(current);
                 window->refreshLogs();
@@ -676,7 +675,8 @@ private Q_SLOTS:
         QVERIFY(fixture.phones().plug(QStringLiteral("ada-t900"), text));
         QTRY_COMPARE_WITH_TIMEOUT(window->deviceComboBox()->text(), QStringLiteral("Ada's phone"),
                                   10000);
-        QTRY_VERIFY(ticked().size() == 1 && ticked().first().startsWith(QLatin1String("Ada's phone")));
+        QTRY_VERIFY(ticked().size() == 1 &&
+                    ticked().first().startsWith(QLatin1String("Ada's phone")));
         QCOMPARE(window->connectionLabel()->fullText(),
                  QStringLiteral("Ada's phone connected via USB"));
         QVERIFY(window->deviceComboBox()->popup()->currentAction());
@@ -709,16 +709,17 @@ private Q_SLOTS:
 
     void exportAsWritesWhereTheUserSays_data()
     {
-        QTest::addColumn<int>("filter");   // the name filter chosen, in the formats' order
+        QTest::addColumn<int>("filter");    // the name filter chosen, in the formats' order
         QTest::addColumn<QString>("typed"); // the name typed
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("said");
-        QTest::newRow("text") << 0 << "for support.txt" << "for support.txt"
-                              << QByteArray("V 21.0.045") << "saved to the text file";
+        QTest::newRow("text") << 0 << "for support.txt"
+                              << "for support.txt" << QByteArray("V 21.0.045")
+                              << "saved to the text file";
         // The chosen filter is the format, and gives a name typed without one its extension.
-        QTest::newRow("JSON") << 1 << "for support" << "for support.json"
-                              << QByteArray("\"format\": \"diagnova-report\"")
+        QTest::newRow("JSON") << 1 << "for support"
+                              << "for support.json" << QByteArray("\"format\": \"diagnova-report\"")
                               << "saved to the file";
     }
 
@@ -806,7 +807,8 @@ private Q_SLOTS:
         if (!withMailProgram) {
             QTRY_VERIFY_WITH_TIMEOUT(answerer.done(), 10000);
             QVERIFY(answerer.texts().last().startsWith(QLatin1String("No e-mail program")));
-            QVERIFY(answerer.texts().last().contains(QStringLiteral("diagnova_log_pc_") + demoSerial));
+            QVERIFY(
+                answerer.texts().last().contains(QStringLiteral("diagnova_log_pc_") + demoSerial));
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);

@@ -1,9 +1,9 @@
-#include "twin/ctwindialog.h"
+#include "twin/dialogs/ctwindialog.h"
 
-#include "twin/ctwintitlebar.h"
-#include "twin/cwindowborder.h"
-#include "twin/pixmapwidgets.h"
-#include "twin/windowhandle.h"
+#include "twin/controls/pixmapwidgets.h"
+#include "twin/window/ctwintitlebar.h"
+#include "twin/window/cwindowborder.h"
+#include "twin/window/windowhandle.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "twin/cprogressdialog.h"
+#include "twin/dialogs/cprogressdialog.h"
 
 #include "base/core/appidentity.h"
 

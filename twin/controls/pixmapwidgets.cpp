@@ -1,4 +1,4 @@
-#include "twin/pixmapwidgets.h"
+#include "twin/controls/pixmapwidgets.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "twin/cwindowborder.h"
+#include "twin/window/cwindowborder.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "twin/ctwinmainwindow.h"
+#include "twin/window/ctwinmainwindow.h"
 
-#include "twin/ctwintitlebar.h"
-#include "twin/windowhandle.h"
+#include "twin/window/ctwintitlebar.h"
+#include "twin/window/windowhandle.h"
 
 #include <QMouseEvent>
 

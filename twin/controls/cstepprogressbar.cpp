@@ -1,4 +1,4 @@
-#include "twin/cstepprogressbar.h"
+#include "twin/controls/cstepprogressbar.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "twin/cplatformlook.h"
+#include "twin/style/cplatformlook.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -25,12 +25,11 @@ void CPlatformLook::apply(QWidget* window)
     // comes first for it and everything below it, popups included.
     const QPalette palette = QApplication::palette();
     window->setPalette(palette);
-    window->setStyleSheet(
-        QStringLiteral("* { color: %1 } *:disabled { color: %2 }"
-                       "QToolTip { color: %3 }")
-            .arg(colourName(palette, QPalette::Active, QPalette::WindowText),
-                 colourName(palette, QPalette::Disabled, QPalette::WindowText),
-                 colourName(palette, QPalette::Active, QPalette::ToolTipText)));
+    window->setStyleSheet(QStringLiteral("* { color: %1 } *:disabled { color: %2 }"
+                                         "QToolTip { color: %3 }")
+                              .arg(colourName(palette, QPalette::Active, QPalette::WindowText),
+                                   colourName(palette, QPalette::Disabled, QPalette::WindowText),
+                                   colourName(palette, QPalette::Active, QPalette::ToolTipText)));
 }
 
 bool CPlatformLook::isPlatformLook(const QWidget* widget)

@@ -1,7 +1,7 @@
-#include "twin/ctwinstyle.h"
+#include "twin/style/ctwinstyle.h"
 
-#include "twin/ccomboboxmenu.h"
-#include "twin/cplatformlook.h"
+#include "twin/controls/ccomboboxmenu.h"
+#include "twin/style/cplatformlook.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -470,9 +470,10 @@ void CTwinStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
     }
     textRect.setRight(textRect.right() - 5);
     if (checkable && !icon.isNull() && option->checked) {
-        drawMenuCheck(painter,
-                      QRect(QPoint(textRect.right() - 11, r.top()), QPoint(textRect.right(), r.bottom())),
-                      true, enabled, false);
+        drawMenuCheck(
+            painter,
+            QRect(QPoint(textRect.right() - 11, r.top()), QPoint(textRect.right(), r.bottom())),
+            true, enabled, false);
         textRect.setRight(textRect.right() - 14);
     }
 

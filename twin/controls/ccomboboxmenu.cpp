@@ -1,4 +1,4 @@
-#include "twin/ccomboboxmenu.h"
+#include "twin/controls/ccomboboxmenu.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -179,8 +179,10 @@ void CComboBoxMenu::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End: {
         const int key = event->key();
         const int far = int(m_actions.size());
-        const int steps = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1
-                        : key == Qt::Key_PageUp || key == Qt::Key_Home ? -far : far;
+        const int steps = key == Qt::Key_Up                              ? -1
+                          : key == Qt::Key_Down                          ? 1
+                          : key == Qt::Key_PageUp || key == Qt::Key_Home ? -far
+                                                                         : far;
         const bool fromEnd = key == Qt::Key_Home || key == Qt::Key_End;
         if (QAction* next = enabledNeighbour(fromEnd ? nullptr : m_hovered, steps)) {
             m_hovered = next;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twin/ctwindialog.h"
+#include "twin/dialogs/ctwindialog.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
-#include "twin/ctwintitlebar.h"
+#include "twin/window/ctwintitlebar.h"
 
-#include "twin/windowhandle.h"
+#include "twin/window/windowhandle.h"
 
 #include <QBitmap>
 #include <QHBoxLayout>
@@ -83,8 +83,8 @@ QPushButton* CTwinTitleBar::createTitleBarButton(const QString& name, const QStr
     // Scoped to the button, so that its tool tip keeps the tool tips' own look.
     button->setStyleSheet(
         QStringLiteral("QPushButton { background-image: url(") + base +
-        QStringLiteral("_up.png); border: 0px }QPushButton:hover { background-image: url(") +
-        base + QStringLiteral("_over.png) }QPushButton:pressed { background-image: url(") + base +
+        QStringLiteral("_up.png); border: 0px }QPushButton:hover { background-image: url(") + base +
+        QStringLiteral("_over.png) }QPushButton:pressed { background-image: url(") + base +
         QStringLiteral("_down.png) }"));
     button->setFixedSize(19, 20);
     button->setFocusPolicy(Qt::NoFocus);

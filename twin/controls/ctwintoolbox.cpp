@@ -1,6 +1,6 @@
-#include "twin/ctwintoolbox.h"
+#include "twin/controls/ctwintoolbox.h"
 
-#include "twin/ctwintoolboxheader.h"
+#include "twin/controls/ctwintoolboxheader.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -256,8 +256,9 @@ void CTwinToolBox::relayout()
         m_sharedPage->hide();
     if (open) {
         const qint64 top = columnTop(m_currentIndex) + m_headerHeight - m_offset;
-        open->setGeometry(0, int(qBound<qint64>(qint64(-m_pageHeight) - 1, top, qint64(height) + 1)), columnWidth,
-                          m_pageHeight);
+        open->setGeometry(0,
+                          int(qBound<qint64>(qint64(-m_pageHeight) - 1, top, qint64(height) + 1)),
+                          columnWidth, m_pageHeight);
         open->show();
     }
     m_scrollBar->raise();

@@ -1,6 +1,6 @@
-#include "twin/ctwintoolboxheader.h"
+#include "twin/controls/ctwintoolboxheader.h"
 
-#include "twin/elidetext.h"
+#include "twin/controls/elidetext.h"
 
 #include <QMouseEvent>
 #include <QPainter>

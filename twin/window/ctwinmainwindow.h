@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twin/ctwinwindow.h"
+#include "twin/window/ctwinwindow.h"
 
 /** The program's main skinned window: minimise, maximise and close, and a menu bar in the
  *  title bar. */

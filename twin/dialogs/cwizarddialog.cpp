@@ -1,9 +1,9 @@
-#include "twin/cwizarddialog.h"
+#include "twin/dialogs/cwizarddialog.h"
 
 #include "base/core/appidentity.h"
-#include "twin/cstepprogressbar.h"
-#include "twin/cwizardpage.h"
-#include "twin/pixmapwidgets.h"
+#include "twin/controls/cstepprogressbar.h"
+#include "twin/controls/pixmapwidgets.h"
+#include "twin/dialogs/cwizardpage.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twin/elidetext.h"
+#include "twin/controls/elidetext.h"
 
 #include <QLabel>
 

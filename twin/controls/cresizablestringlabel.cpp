@@ -1,4 +1,4 @@
-#include "twin/cresizablestringlabel.h"
+#include "twin/controls/cresizablestringlabel.h"
 
 #include <QResizeEvent>
 

@@ -1,4 +1,4 @@
-#include "twin/cwizardpage.h"
+#include "twin/dialogs/cwizardpage.h"
 
 CWizardPage::CWizardPage(QObject* parent, const QString& title, QWidget* widget)
     : QObject(parent)

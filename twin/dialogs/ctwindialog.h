@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twin/ctwinwindow.h"
+#include "twin/window/ctwinwindow.h"
 
 class QAbstractButton;
 class QEventLoop;

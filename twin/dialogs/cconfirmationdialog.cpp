@@ -1,4 +1,4 @@
-#include "twin/cconfirmationdialog.h"
+#include "twin/dialogs/cconfirmationdialog.h"
 
 #include "base/core/appidentity.h"
 

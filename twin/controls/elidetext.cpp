@@ -1,4 +1,4 @@
-#include "twin/elidetext.h"
+#include "twin/controls/elidetext.h"
 
 #include "base/gui/textfitting.h"
 

@@ -1,6 +1,6 @@
-#include "twin/ccomboboxbutton.h"
+#include "twin/controls/ccomboboxbutton.h"
 
-#include "twin/ccomboboxmenu.h"
+#include "twin/controls/ccomboboxmenu.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

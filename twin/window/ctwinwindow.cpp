@@ -1,8 +1,8 @@
-#include "twin/ctwinwindow.h"
+#include "twin/window/ctwinwindow.h"
 
-#include "twin/ctwintitlebar.h"
-#include "twin/cwindowborder.h"
-#include "twin/windowhandle.h"
+#include "twin/window/ctwintitlebar.h"
+#include "twin/window/cwindowborder.h"
+#include "twin/window/windowhandle.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
