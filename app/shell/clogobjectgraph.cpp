@@ -8,19 +8,28 @@
 #include "log/sources/pc/pclogsource.h"
 #include "log/sources/updater/cupdexlogsource.h"
 
+template <class Source>
+Source* CLogObjectGraph::add(const char* page, std::unique_ptr<Source> source, bool fromPhone)
+{
+    Source* added = source.get();
+    m_entries.push_back({QString::fromLatin1(page), added, fromPhone});
+    m_owned.push_back(std::move(source));
+    return added;
+}
+
 CLogObjectGraph::CLogObjectGraph(CSyncoraConnector* connector)
-    : m_mcSource(std::make_unique<CMcLogSource>(connector))
-    , m_pcSource(newPcLogSource())
-    , m_updexSource(std::make_unique<CUpdexLogSource>())
-    , m_exporter(std::make_unique<CLogExporter>())
+    : m_exporter(std::make_unique<CLogExporter>())
     , m_exportHandler(std::make_unique<CPlainTextLogExportHandler>())
     , m_processor(std::make_unique<CLogProcessor>())
 {
+    // The logs: the order of the retrieval, the report, the printout and the window's pages.
+    m_mcSource = add("phone", std::make_unique<CMcLogSource>(connector), true);
+    m_pcSource = add("pc", newPcLogSource(), false);
+    m_updexSource = add("updater", std::make_unique<CUpdexLogSource>(), false);
+
     m_exporter->setHandler(m_exportHandler.get());
-    // The order here is the order of the views, the report and the printout.
-    m_processor->addSource(m_mcSource.get());
-    m_processor->addSource(m_pcSource.get());
-    m_processor->addSource(m_updexSource.get());
+    for (const Entry& entry : m_entries)
+        m_processor->addSource(entry.source);
     m_processor->setExporter(m_exporter.get());
 }
 
@@ -29,13 +38,16 @@ CLogObjectGraph::~CLogObjectGraph()
     m_processor.reset();
     m_exportHandler.reset();
     m_exporter.reset();
-    m_updexSource.reset();
-    m_pcSource.reset();
-    m_mcSource.reset();
+    m_entries.clear();
+    // The sources go in reverse order of creation, as the members did.
+    while (!m_owned.empty())
+        m_owned.pop_back();
 }
 
 void CLogObjectGraph::retrievePcAndUpdexLogs()
 {
-    m_pcSource->retrieve();
-    m_updexSource->retrieve();
+    for (const Entry& entry : m_entries) {
+        if (!entry.fromPhone)
+            entry.source->retrieve();
+    }
 }

@@ -1,6 +1,7 @@
 #include "app/shell/startupsequence.h"
 
 #include "app/shell/clogobjectgraph.h"
+#include "app/shell/mainwindowwiring.h"
 #include "base/core/appidentity.h"
 #include "base/core/csleeper.h"
 #include "device/csyncoraclient.h"
@@ -119,9 +120,6 @@ std::optional<int> CStartupSequence::run(int argc, char* argv[], QSplashScreen& 
     // 4-8: sources, exporter, processor and printer, all in the order phone, PC, updater.
     m_logs = std::make_unique<CLogObjectGraph>(connector);
     m_printer = std::make_unique<CLogPrinter>();
-    m_printer->addSource(m_logs->mcSource());
-    m_printer->addSource(m_logs->pcSource());
-    m_printer->addSource(m_logs->updexSource());
     QCoreApplication::processEvents();
 
     // 9-10: the main window.
@@ -129,12 +127,7 @@ std::optional<int> CStartupSequence::run(int argc, char* argv[], QSplashScreen& 
     m_mainWin->centerWindow();
     QCoreApplication::processEvents();
     m_mainWin->setWindowIcon(QApplication::windowIcon());
-    m_mainWin->setMcLogContent(m_logs->mcSource()->content());
-    m_mainWin->setPcLogContent(m_logs->pcSource()->content());
-    m_mainWin->setUpdexLogContent(m_logs->updexSource()->content());
-    m_mainWin->setLogProcessor(m_logs->processor());
     m_mainWin->setSisInstaller(m_installer.get());
-    m_mainWin->setLogPrinter(m_printer.get());
 
     // 11-13: the phone's picture.
     m_settings = std::make_unique<QSettings>();
@@ -146,18 +139,14 @@ std::optional<int> CStartupSequence::run(int argc, char* argv[], QSplashScreen& 
     m_iconProvider->start(QThread::InheritPriority);
     m_mainWin->setDeviceIconProvider(m_iconProvider.get());
 
-    // 14-15: the logs that need no phone, while the splash is up.
+    // 14: the logs that need no phone, while the splash is up.
     m_logs->retrievePcAndUpdexLogs();
-    m_mainWin->updateLogViews();
 
-    // 16: the connector lives in the client's thread.
+    // 15-16: the window gets the logs and the printer, and the connector's signals, queued
+    // since the connector lives in the client's thread.
     CDiagnovaMainWin* window = m_mainWin.get();
-    QObject::connect(connector, &CSyncoraConnector::beforeDeviceSelection, window,
-                     &CDiagnovaMainWin::abortRetrievalRequested, Qt::QueuedConnection);
-    QObject::connect(connector, &CSyncoraConnector::deviceSelected, window,
-                     &CDiagnovaMainWin::setSelectedDevice, Qt::QueuedConnection);
-    QObject::connect(connector, &CSyncoraConnector::devicesUpdated, window,
-                     &CDiagnovaMainWin::updateDeviceMenu, Qt::QueuedConnection);
+    wireMainWindow(*window, *m_logs, m_printer.get(), connector);
+    window->updateLogViews();
 
     // 17-18: show it and read the devices; the first selection refreshes all logs.
     QCoreApplication::processEvents();

@@ -25,6 +25,7 @@
 #include "ui/mainwindow/cstatuslabel.h"
 #include "ui/mainwindow/exportfilename.h"
 #include "ui/mainwindow/helpviewer.h"
+#include "ui/mainwindow/logpages.h"
 #include "ui/mainwindow/statustexts.h"
 #include "ui/mainwindow/windowsettings.h"
 #include "ui/views/clogdocumentview.h"
@@ -98,6 +99,7 @@ QIcon twoStateIcon(const QString& normal, const QString& disabled)
 
 CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* connector)
     : CTwinMainWindow(title)
+    , m_pages(LogPages::all().size())
     , m_connector(connector)
 {
     createActions();
@@ -130,17 +132,19 @@ CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* conn
 
     QWidget* leftBar = createLeftBar(central);
 
+    // One view per page of the page table, in its order; the stack's index is the page's.
     m_viewStack = new CSizeBugStackedWidget(central);
-    m_mcView = new CLogItemView(m_viewStack);
-    m_pcView = new CLogItemView(m_viewStack);
-    m_updexView = new CLogDocumentView(m_viewStack);
-    m_viewStack->addWidget(m_mcView);
-    m_viewStack->addWidget(m_pcView);
-    m_viewStack->addWidget(m_updexView);
-    connect(m_mcView, &CLogItemView::displayLogDetailRequested, this,
-            &CDiagnovaMainWin::displayLogDetail);
-    connect(m_pcView, &CLogItemView::displayLogDetailRequested, this,
-            &CDiagnovaMainWin::displayLogDetail);
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        if (LogPages::all()[i].kind == LogPages::Kind::Items) {
+            auto* view = new CLogItemView(m_viewStack);
+            connect(view, &CLogItemView::displayLogDetailRequested, this,
+                    &CDiagnovaMainWin::displayLogDetail);
+            m_pages[i].view = view;
+        } else {
+            m_pages[i].view = new CLogDocumentView(m_viewStack);
+        }
+        m_viewStack->addWidget(m_pages[i].view);
+    }
 
     grid->addWidget(leftBar, 0, 0, 3, 1);
     grid->addWidget(topBar, 0, 1);
@@ -153,14 +157,16 @@ CDiagnovaMainWin::CDiagnovaMainWin(const QString& title, CSyncoraConnector* conn
     createMenuBar();
 
     // Tab walks the window in reading order: the phone, the views, the strip below.
-    setTabOrder(m_deviceComboBox, m_mcButton);
-    setTabOrder(m_mcButton, m_pcButton);
-    setTabOrder(m_pcButton, m_updexButton);
-    setTabOrder(m_updexButton, m_mailButton);
+    QWidget* previous = m_deviceComboBox;
+    for (const CPage& page : m_pages) {
+        setTabOrder(previous, page.button);
+        previous = page.button;
+    }
+    setTabOrder(previous, m_mailButton);
     setTabOrder(m_mailButton, m_refreshButton);
     setTabOrder(m_refreshButton, m_exportButton);
 
-    activateMcView();
+    activatePage(0);
     updateStatusLine();
 }
 
@@ -190,18 +196,12 @@ void CDiagnovaMainWin::createActions()
     m_askAction->setChecked(WindowSettings::askBeforeRefresh());
     connect(m_askAction, &QAction::toggled, this, &CDiagnovaMainWin::setAskBeforeRefresh);
 
-    const struct
-    {
-        const char* text;
-        Qt::Key key;
-        void (CDiagnovaMainWin::*activate)();
-    } views[] = {{QT_TR_NOOP("&Mobile device"), Qt::Key_1, &CDiagnovaMainWin::activateMcView},
-                 {QT_TR_NOOP("P&C"), Qt::Key_2, &CDiagnovaMainWin::activatePcView},
-                 {QT_TR_NOOP("&Updex log"), Qt::Key_3, &CDiagnovaMainWin::activateUpdexView}};
-    for (const auto& view : views) {
-        auto* action = new QAction(tr(view.text), this);
-        action->setShortcut(QKeySequence(Qt::CTRL | view.key));
-        connect(action, &QAction::triggered, this, view.activate);
+    // Ctrl+1, Ctrl+2, ... show the pages in the order of the page table.
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        auto* action = new QAction(tr(LogPages::all()[i].menuText), this);
+        if (i < 9)
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(i))));
+        connect(action, &QAction::triggered, this, [this, i] { activatePage(int(i)); });
         m_viewActions.append(action);
     }
     // The keys work wherever the focus is in the window, the menus closed.
@@ -263,12 +263,11 @@ QPushButton* CDiagnovaMainWin::createViewButton(const QString& text)
 
 QWidget* CDiagnovaMainWin::createLeftBar(QWidget* parent)
 {
-    m_mcButton = createViewButton(tr("Mobile device"));
-    connect(m_mcButton, &QPushButton::clicked, this, &CDiagnovaMainWin::activateMcView);
-    m_pcButton = createViewButton(tr("PC"));
-    connect(m_pcButton, &QPushButton::clicked, this, &CDiagnovaMainWin::activatePcView);
-    m_updexButton = createViewButton(tr("Updex log"));
-    connect(m_updexButton, &QPushButton::clicked, this, &CDiagnovaMainWin::activateUpdexView);
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        m_pages[i].button = createViewButton(tr(LogPages::all()[i].title));
+        connect(m_pages[i].button, &QPushButton::clicked, this,
+                [this, i] { activatePage(int(i)); });
+    }
 
     m_dragExport = new CDragExportObject(this);
     m_dragExport->setObjectName(QStringLiteral("dragObj"));
@@ -305,9 +304,8 @@ QWidget* CDiagnovaMainWin::createLeftBar(QWidget* parent)
     layout->addWidget(separator1, 0, centred);
     layout->addSpacing(13);
     layout->addStretch(1);
-    layout->addWidget(m_mcButton, 0, centred);
-    layout->addWidget(m_pcButton, 0, centred);
-    layout->addWidget(m_updexButton, 0, centred);
+    for (const CPage& page : m_pages)
+        layout->addWidget(page.button, 0, centred);
     layout->addSpacing(13);
     layout->addStretch(1);
     layout->addWidget(separator2, 0, centred);
@@ -386,20 +384,54 @@ void CDiagnovaMainWin::followCurrentView()
     m_findBar->setTarget(dynamic_cast<CLogView*>(m_viewStack->currentWidget()));
 }
 
+void CDiagnovaMainWin::setLogContent(const QString& page, CLogContent* content)
+{
+    const int index = LogPages::indexOf(page);
+    if (index < 0) {
+        qWarning("The window has no page \"%s\" for a log.", qPrintable(page));
+        return;
+    }
+    m_pages[index].view->setLogContent(content);
+    // The phone's log also tells the refresh state what the selection's log holds.
+    if (index == LogPages::indexOf(QStringLiteral("phone")))
+        m_mcContent = content;
+}
+
 void CDiagnovaMainWin::setMcLogContent(CLogContent* content)
 {
-    m_mcContent = content;
-    m_mcView->setLogContent(content);
+    setLogContent(QStringLiteral("phone"), content);
 }
 
 void CDiagnovaMainWin::setPcLogContent(CLogContent* content)
 {
-    m_pcView->setLogContent(content);
+    setLogContent(QStringLiteral("pc"), content);
 }
 
 void CDiagnovaMainWin::setUpdexLogContent(CLogContent* content)
 {
-    m_updexView->setLogContent(content);
+    setLogContent(QStringLiteral("updater"), content);
+}
+
+CLogItemView* CDiagnovaMainWin::itemView(const char* name) const
+{
+    const int index = LogPages::indexOf(QLatin1String(name));
+    return index < 0 ? nullptr : dynamic_cast<CLogItemView*>(m_pages[index].view);
+}
+
+CLogItemView* CDiagnovaMainWin::mcView() const
+{
+    return itemView("phone");
+}
+
+CLogItemView* CDiagnovaMainWin::pcView() const
+{
+    return itemView("pc");
+}
+
+CLogDocumentView* CDiagnovaMainWin::updexView() const
+{
+    const int index = LogPages::indexOf(QStringLiteral("updater"));
+    return index < 0 ? nullptr : dynamic_cast<CLogDocumentView*>(m_pages[index].view);
 }
 
 void CDiagnovaMainWin::setLogProcessor(CLogProcessor* processor)
@@ -452,15 +484,22 @@ void CDiagnovaMainWin::showEvent(QShowEvent* event)
     restoreWindowSettings();
     if (layout())
         layout()->activate();
-    // Each item view places its column handle while it is the visible page.
-    activatePcView();
-    m_pcView->initLayout();
-    activateMcView();
-    m_mcView->initLayout();
+    // Each item view places its column handle while it is the visible page; the first page
+    // is shown last.
+    for (int i = int(m_pages.size()) - 1; i >= 0; --i) {
+        auto* view = dynamic_cast<CLogItemView*>(m_pages[i].view);
+        if (!view)
+            continue;
+        activatePage(i);
+        view->initLayout();
+    }
+    activatePage(0);
     const double share = WindowSettings::nameColumn();
     if (share > 0) {
-        for (CLogItemView* view : {m_mcView, m_pcView})
-            setNameColumnShare(view, share);
+        for (const CPage& page : m_pages) {
+            if (auto* view = dynamic_cast<CLogItemView*>(page.view))
+                setNameColumnShare(view, share);
+        }
     }
     // The keys start in the view, not on the first button of the window.
     m_viewStack->currentWidget()->setFocus(Qt::OtherFocusReason);
@@ -491,8 +530,12 @@ void CDiagnovaMainWin::restoreWindowSettings()
 void CDiagnovaMainWin::saveWindowSettings()
 {
     WindowSettings::setGeometry(saveGeometry());
-    const CLogItemView* shown = m_viewStack->currentIndex() == 1 ? m_pcView : m_mcView;
-    WindowSettings::setNameColumn(nameColumnShare(shown));
+    // The name column of the item view shown, or of the first page's.
+    const CLogItemView* shown = dynamic_cast<CLogItemView*>(m_viewStack->currentWidget());
+    if (!shown)
+        shown = dynamic_cast<CLogItemView*>(m_pages.front().view);
+    if (shown)
+        WindowSettings::setNameColumn(nameColumnShare(shown));
 }
 
 void CDiagnovaMainWin::closeEvent(QCloseEvent* event)
@@ -587,36 +630,35 @@ void CDiagnovaMainWin::updateStatusLine()
         StatusTexts::lastRefreshed(m_lastRefreshed, QDateTime::currentDateTime()));
 }
 
-void CDiagnovaMainWin::activateView(QPushButton* button, const QString& title, int page)
+void CDiagnovaMainWin::activatePage(int index)
 {
-    for (QPushButton* other : {m_mcButton, m_pcButton, m_updexButton})
-        if (other != button)
-            other->setChecked(false);
-    m_titleLabel->setText(title);
-    m_viewStack->setCurrentIndex(page);
-    button->setChecked(true);
+    if (index < 0 || index >= int(m_pages.size()))
+        return;
+    for (int i = 0; i < int(m_pages.size()); ++i)
+        m_pages[i].button->setChecked(i == index);
+    m_titleLabel->setText(tr(LogPages::all()[index].title));
+    m_viewStack->setCurrentIndex(index);
 }
 
 void CDiagnovaMainWin::activateMcView()
 {
-    activateView(m_mcButton, tr("Mobile device"), 0);
+    activatePage(LogPages::indexOf(QStringLiteral("phone")));
 }
 
 void CDiagnovaMainWin::activatePcView()
 {
-    activateView(m_pcButton, tr("PC"), 1);
+    activatePage(LogPages::indexOf(QStringLiteral("pc")));
 }
 
 void CDiagnovaMainWin::activateUpdexView()
 {
-    activateView(m_updexButton, tr("Updex log"), 2);
+    activatePage(LogPages::indexOf(QStringLiteral("updater")));
 }
 
 void CDiagnovaMainWin::updateLogViews()
 {
-    m_mcView->updateView(true);
-    m_pcView->updateView(true);
-    m_updexView->updateView(true);
+    for (const CPage& page : m_pages)
+        page.view->updateView(true);
 }
 
 void CDiagnovaMainWin::setSelectedDevice(CSyncoraDeviceSelection Selection)
@@ -635,7 +677,7 @@ void CDiagnovaMainWin::setSelectedDevice(CSyncoraDeviceSelection Selection)
         m_state.deviceSelected(current.isValid(), current.serialNumber(), m_mcContent);
     // During a retrieval the views wait for its end, which shows the new state anyway.
     if (outcome.showNotConnected && !m_state.isRetrieving())
-        m_mcView->updateView(false);
+        mcView()->updateView(false);
     if (m_processor)
         m_processor->setExportFileName(reportFileName());
     m_installAllowed = outcome.installEnabled;
@@ -692,7 +734,7 @@ void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
         connect(this, &CDiagnovaMainWin::abortRetrievalRequested, &prompt, &CTwinDialog::reject);
         if (!prompt.exec()) {
             m_state.promptCancelled(m_mcContent);
-            m_mcView->updateView(false);
+            mcView()->updateView(false);
             autoEnableExporting();
             return;
         }
@@ -725,11 +767,10 @@ void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
     progress.show();
     // The worker rewrites the logs while it runs, and an item view's rows point into them: the
     // views show their blank page until the run has ended, so that no repaint reads them.
-    for (CLogView* view : {static_cast<CLogView*>(m_mcView), static_cast<CLogView*>(m_pcView),
-                           static_cast<CLogView*>(m_updexView)}) {
-        view->statusTitleLabel()->hide();
-        view->statusDescriptionLabel()->hide();
-        view->setCurrentIndex(CLogView::StatusPage);
+    for (const CPage& page : m_pages) {
+        page.view->statusTitleLabel()->hide();
+        page.view->statusDescriptionLabel()->hide();
+        page.view->setCurrentIndex(CLogView::StatusPage);
     }
 
     m_processor->retrieve();

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <vector>
+
 class CDeviceIconAsyncProvider;
 class CDeviceSelectionComboBox;
 class CDiagnovaSisInstaller;
@@ -16,6 +18,7 @@ class CFindBar;
 class CLogContent;
 class CLogDocumentView;
 class CLogItemView;
+class CLogView;
 class CLogPrinter;
 class CLogProcessor;
 class CMailSender;
@@ -51,6 +54,9 @@ public:
     CDiagnovaMainWin(const QString& title, CSyncoraConnector* connector);
     ~CDiagnovaMainWin() override;
 
+    /** Hands \a content to the page of that name (LogPages); the object graph's entries name
+     *  their pages. */
+    void setLogContent(const QString& page, CLogContent* content);
     void setMcLogContent(CLogContent* content);
     void setPcLogContent(CLogContent* content);
     void setUpdexLogContent(CLogContent* content);
@@ -65,9 +71,9 @@ public:
     QString exportFileName() const { return m_state.exportFileName(); }
     const CRefreshState& refreshState() const { return m_state; }
 
-    CLogItemView* mcView() const { return m_mcView; }
-    CLogItemView* pcView() const { return m_pcView; }
-    CLogDocumentView* updexView() const { return m_updexView; }
+    CLogItemView* mcView() const;
+    CLogItemView* pcView() const;
+    CLogDocumentView* updexView() const;
     CSizeBugStackedWidget* viewStack() const { return m_viewStack; }
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* devicePictureLabel() const { return m_devicePicture; }
@@ -154,7 +160,10 @@ private:
     void createFindBar(QWidget* bottomBar);
     /** The find bar searches the view the stack shows now. */
     void followCurrentView();
-    void activateView(QPushButton* button, const QString& title, int page);
+    /** Shows the page at \a index of the page table, its button pressed, its title above. */
+    void activatePage(int index);
+    /** The item view of the page \a name; null when it has none. */
+    CLogItemView* itemView(const char* name) const;
     /** File > Export as ...: an entry for every report format beside the plain text. */
     void addFormatExportEntries(QMenu* file);
     void exportReport(const CReportFormat& format);
@@ -176,9 +185,13 @@ private:
     void saveWindowSettings();
     void createActions();
 
-    QPushButton* m_mcButton = nullptr;
-    QPushButton* m_pcButton = nullptr;
-    QPushButton* m_updexButton = nullptr;
+    /** A page of the page table (LogPages), in its order: its view and its button. */
+    struct CPage
+    {
+        CLogView* view = nullptr;
+        QPushButton* button = nullptr;
+    };
+    std::vector<CPage> m_pages;
     QLabel* m_titleLabel = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QPushButton* m_exportButton = nullptr;
@@ -186,9 +199,6 @@ private:
     CStatusLabel* m_connectionLabel = nullptr;
     CStatusLabel* m_refreshedLabel = nullptr;
     CLogContent* m_mcContent = nullptr;
-    CLogItemView* m_mcView = nullptr;
-    CLogItemView* m_pcView = nullptr;
-    CLogDocumentView* m_updexView = nullptr;
     CSizeBugStackedWidget* m_viewStack = nullptr;
     CDragExportObject* m_dragExport = nullptr;
     CDeviceSelectionComboBox* m_deviceComboBox = nullptr;

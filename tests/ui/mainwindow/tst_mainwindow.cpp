@@ -1,4 +1,5 @@
 #include "app/shell/clogobjectgraph.h"
+#include "app/shell/mainwindowwiring.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "install/cdiagnovasisinstaller.h"
@@ -22,6 +23,7 @@
 #include "ui/find/cfindbar.h"
 #include "ui/mainwindow/cdiagnovamainwin.h"
 #include "ui/mainwindow/cstatuslabel.h"
+#include "ui/mainwindow/logpages.h"
 #include "ui/views/clogdocumentview.h"
 #include "ui/views/clogitemview.h"
 #include "ui/views/clogitemviewresizer.h"
@@ -92,16 +94,7 @@ public:
         m_logs = std::make_unique<CLogObjectGraph>(connector);
         m_window =
             std::make_unique<CDiagnovaMainWin>(QStringLiteral("Trovane Diagnova"), connector);
-        m_window->setMcLogContent(m_logs->mcSource()->content());
-        m_window->setPcLogContent(m_logs->pcSource()->content());
-        m_window->setUpdexLogContent(m_logs->updexSource()->content());
-        m_window->setLogProcessor(m_logs->processor());
-        QObject::connect(connector, &CSyncoraConnector::beforeDeviceSelection, m_window.get(),
-                         &CDiagnovaMainWin::abortRetrievalRequested, Qt::QueuedConnection);
-        QObject::connect(connector, &CSyncoraConnector::deviceSelected, m_window.get(),
-                         &CDiagnovaMainWin::setSelectedDevice, Qt::QueuedConnection);
-        QObject::connect(connector, &CSyncoraConnector::devicesUpdated, m_window.get(),
-                         &CDiagnovaMainWin::updateDeviceMenu, Qt::QueuedConnection);
+        wireMainWindow(*m_window, *m_logs, nullptr, connector);
     }
     ~CWindowFixture()
     {
@@ -199,6 +192,30 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void everyLogOnItsPage()
+    {
+        // The object graph's list and the window's page table agree: each log on the page of
+        // its name, in the same order, which is also the order of the keys.
+        CWindowFixture fixture(false);
+        CDiagnovaMainWin* window = fixture.window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const std::vector<CLogObjectGraph::Entry>& logs = fixture.logs()->sources();
+        QCOMPARE(logs.size(), LogPages::all().size());
+        for (std::size_t i = 0; i < logs.size(); ++i) {
+            QCOMPARE(LogPages::indexOf(logs[i].page), int(i));
+            auto* view = dynamic_cast<CLogView*>(window->viewStack()->widget(int(i)));
+            QVERIFY(view);
+            QCOMPARE(view->logContent(), logs[i].source->content());
+            QTest::keyClick(window, Qt::Key(Qt::Key_1 + int(i)), Qt::ControlModifier);
+            QCOMPARE(window->viewStack()->currentIndex(), int(i));
+        }
+        QCOMPARE(window->mcView(), window->viewStack()->widget(0));
+        QCOMPARE(window->updexView(), window->viewStack()->widget(2));
+    }
+
     void firstShowEndsOnThePhoneViewWithBothHandlesPlaced()
     {
         CWindowFixture fixture(false);

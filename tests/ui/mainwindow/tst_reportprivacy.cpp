@@ -1,4 +1,5 @@
 #include "app/shell/clogobjectgraph.h"
+#include "app/shell/mainwindowwiring.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
@@ -54,18 +55,9 @@ public:
         m_client.open();
         CSyncoraConnector* connector = m_client.connector();
         m_logs = std::make_unique<CLogObjectGraph>(connector);
-        m_printer.addSource(m_logs->mcSource());
-        m_printer.addSource(m_logs->pcSource());
-        m_printer.addSource(m_logs->updexSource());
         m_window =
             std::make_unique<CDiagnovaMainWin>(QStringLiteral("Trovane Diagnova"), connector);
-        m_window->setMcLogContent(m_logs->mcSource()->content());
-        m_window->setPcLogContent(m_logs->pcSource()->content());
-        m_window->setUpdexLogContent(m_logs->updexSource()->content());
-        m_window->setLogProcessor(m_logs->processor());
-        m_window->setLogPrinter(&m_printer);
-        QObject::connect(connector, &CSyncoraConnector::deviceSelected, m_window.get(),
-                         &CDiagnovaMainWin::setSelectedDevice, Qt::QueuedConnection);
+        wireMainWindow(*m_window, *m_logs, &m_printer, connector);
     }
     ~CPrivacyWindowFixture()
     {
@@ -179,8 +171,8 @@ private Q_SLOTS:
                      QStringList({QStringLiteral("&Print information"),
                                   QStringLiteral("Pre&view report..."),
                                   QStringLiteral("&Hide personal details in reports"),
-                                  QStringLiteral("As&k before each refresh"),
-                                  QStringLiteral("-"), QStringLiteral("E&xit")}));
+                                  QStringLiteral("As&k before each refresh"), QStringLiteral("-"),
+                                  QStringLiteral("E&xit")}));
 
             hide->trigger();
             QVERIFY(hide->isChecked());
