@@ -5,6 +5,7 @@
 #include "app/shell/cterminalprogress.h"
 #include "base/core/filesafety.h"
 #include "base/core/printabletext.h"
+#include "device/creadlockguard.h"
 #include "device/csyncoraclient.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
@@ -48,7 +49,7 @@ CSyncoraDeviceSelection selectionOf(CSyncoraConnector* connector)
 {
     QReadWriteLock* lock = nullptr;
     const CSyncoraDeviceSelection selection = connector->currentSelection(&lock);
-    lock->unlock();
+    const CReadLockGuard guard(lock);
     return selection;
 }
 
@@ -153,11 +154,12 @@ CSyncoraConnector* CReportCommand::choosePhone(CSyncoraConnector* connector, int
     QReadWriteLock* lock = nullptr;
     if (!m_serial.isEmpty()) {
         const CSyncoraDeviceMap devices = connector->deviceList(&lock);
+        CReadLockGuard guard(lock);
         const CSyncoraDevice* device = devices.value(m_serial, nullptr);
         const CSyncoraDeviceSelection wanted =
             device ? CSyncoraDeviceSelection(m_serial, device->bestConnectionType())
                    : CSyncoraDeviceSelection();
-        lock->unlock();
+        guard.release();
         if (wanted.isValid() && selectionOf(connector).serialNumber() != m_serial) {
             connector->selectConnection(wanted);
             waitForConnector(connector);
@@ -170,8 +172,10 @@ CSyncoraConnector* CReportCommand::choosePhone(CSyncoraConnector* connector, int
         return connector;
     }
 
-    const int phones = int(connector->deviceList(&lock).size());
-    lock->unlock();
+    const CSyncoraDeviceMap devices = connector->deviceList(&lock);
+    CReadLockGuard listGuard(lock);
+    const int phones = int(devices.size());
+    listGuard.release();
     if (!selectionOf(connector).isValid() && phones > 1) {
         *status = ExitStatus::PhoneNotConnected;
         *why = tr("%1 phones are connected and none was named with --device").arg(phones);
@@ -213,9 +217,9 @@ int CReportCommand::run()
         QReadWriteLock* lock = nullptr;
         if (phoneConnector)
             phoneConnector->currentSelection(&lock);
+        CReadLockGuard guard(lock);
         processor->retrieve();
-        if (lock)
-            lock->unlock();
+        guard.release();
         progress.finish();
     }
 

@@ -1,4 +1,5 @@
 #include "device/icons/cdeviceiconsyncprovider.h"
+#include "device/creadlockguard.h"
 
 #include "base/core/filesafety.h"
 #include "device/csyncoraconnector.h"
@@ -109,16 +110,15 @@ void CDeviceIconSyncProvider::update(bool holdLock)
 {
     QReadWriteLock* lock = nullptr;
     const CSyncoraDeviceSelection selection = m_connector->currentSelection(&lock);
+    CReadLockGuard guard(lock);
     if (!holdLock)
-        lock->unlock();
+        guard.release();
     {
         QMutexLocker locker(&m_mutex);
         m_connected = selection.isValid();
     }
     if (selection.isValid())
         retrieveIcon(selection, holdLock);
-    if (holdLock)
-        lock->unlock();
 }
 
 void CDeviceIconSyncProvider::retrieveIcon(const CSyncoraDeviceSelection& selection, bool holdLock)
@@ -132,29 +132,25 @@ void CDeviceIconSyncProvider::retrieveIcon(const CSyncoraDeviceSelection& select
     const CSyncoraDeviceMap devices = m_connector->tryDeviceList(&lock, &locked);
     if (!locked)
         return;
+    CReadLockGuard guard(lock);
     const CSyncoraDevice* device = devices.value(selection.serialNumber(), nullptr);
-    if (!device) {
-        lock->unlock();
+    if (!device)
         return;
-    }
     // The record is copied out: the suite's files are read without the device list's lock
     // (unless the caller keeps it), so a slow disk never holds up the connector's next update.
     const QString manufacturer = device->manufacturer();
     const QString model = device->model();
     const QString serial = device->serialNumber();
     if (!holdLock)
-        lock->unlock();
+        guard.release();
     const QString directory = suiteConfigurationDirectory();
     const QString iconFile =
         SuiteConfiguration::findIconFileName(directory, manufacturer, model, serial);
     QString folder = SuiteConfiguration::findDeviceFolder(directory, serial);
     // The suite's files name one file in one folder of the phone; a name that would step
     // elsewhere is refused.
-    if (!SuiteConfiguration::isPlainPhonePath(folder, iconFile)) {
-        if (holdLock)
-            lock->unlock();
+    if (!SuiteConfiguration::isPlainPhonePath(folder, iconFile))
         return;
-    }
     if (!folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('\\');
     bool ok = false;
@@ -167,6 +163,4 @@ void CDeviceIconSyncProvider::retrieveIcon(const CSyncoraDeviceSelection& select
         m_offPicture = off;
         m_hasDeviceIcon = !on.isNull() && !off.isNull();
     }
-    if (holdLock)
-        lock->unlock();
 }

@@ -1,5 +1,6 @@
 #include "install/wizard/cdeviceselectionpage.h"
 
+#include "device/creadlockguard.h"
 #include "device/csyncoraconnector.h"
 #include "ui/device/cdeviceselectioncombobox.h"
 
@@ -54,7 +55,7 @@ bool CDeviceSelectionPage::canGoNext()
         return false;
     QReadWriteLock* lock = nullptr;
     const CSyncoraDeviceSelection selection = m_connector->currentSelection(&lock);
-    lock->unlock();
+    const CReadLockGuard guard(lock);
     return selection.isValid();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/device/cdeviceselectioncombobox.h"
 
+#include "device/creadlockguard.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "twin/controls/ccomboboxmenu.h"
@@ -44,6 +45,7 @@ void CDeviceSelectionComboBox::updateDeviceComboBox()
         return;
     QReadWriteLock* lock = nullptr;
     const CSyncoraDeviceMap devices = m_connector->deviceList(&lock);
+    CReadLockGuard guard(lock);
     // The old entries go once the current event is done: a popup still open in its own wait
     // may be about to hand one of them back.
     const QList<QAction*> oldActions = popup()->actions();
@@ -51,8 +53,7 @@ void CDeviceSelectionComboBox::updateDeviceComboBox()
     for (QAction* action : oldActions)
         action->deleteLater();
     popup()->addActions(buildDeviceActions(devices, this));
-    if (lock)
-        lock->unlock();
+    guard.release();
     // A changed record (a new name) changes no selection, yet the box must show it.
     setDeviceComboBoxSelection();
 }
@@ -64,9 +65,8 @@ void CDeviceSelectionComboBox::setDeviceComboBoxSelection()
     QReadWriteLock* lock = nullptr;
     const CSyncoraDevice* device = nullptr;
     const CSyncoraDeviceSelection selection = m_connector->currentSelection(&lock, &device);
+    const CReadLockGuard guard(lock);
     setDeviceComboBoxSelection(selection, device);
-    if (lock)
-        lock->unlock();
 }
 
 void CDeviceSelectionComboBox::setDeviceComboBoxSelection(CSyncoraDeviceSelection Selection,

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/cdiagnovamainwin.h"
 
 #include "base/core/appidentity.h"
+#include "device/creadlockguard.h"
 #include "device/csyncoraconnector.h"
 #include "device/csyncoradevice.h"
 #include "device/icons/cdeviceiconasyncprovider.h"
@@ -615,6 +616,7 @@ void CDiagnovaMainWin::updateStatusLine()
         QReadWriteLock* lock = nullptr;
         const CSyncoraDevice* device = nullptr;
         const CSyncoraDeviceSelection selection = m_connector->currentSelection(&lock, &device);
+        const CReadLockGuard guard(lock);
         connected = selection.isValid();
         serial = selection.serialNumber();
         type = selection.connectionType();
@@ -623,7 +625,6 @@ void CDiagnovaMainWin::updateStatusLine()
             if (type == 0)
                 type = device->bestConnectionType();
         }
-        lock->unlock();
     }
     m_connectionLabel->setFullText(StatusTexts::connection(connected, name, serial, type));
     m_refreshedLabel->setFullText(
@@ -673,6 +674,7 @@ void CDiagnovaMainWin::setSelectedDevice(CSyncoraDeviceSelection Selection)
 
     QReadWriteLock* lock = nullptr;
     const CSyncoraDeviceSelection current = m_connector->currentSelection(&lock);
+    const CReadLockGuard guard(lock);
     const CRefreshState::SelectionOutcome outcome =
         m_state.deviceSelected(current.isValid(), current.serialNumber(), m_mcContent);
     // During a retrieval the views wait for its end, which shows the new state anyway.
@@ -685,7 +687,6 @@ void CDiagnovaMainWin::setSelectedDevice(CSyncoraDeviceSelection Selection)
     updateStatusLine();
     if (outcome.refresh)
         refreshLogs(current);
-    lock->unlock();
 }
 
 void CDiagnovaMainWin::refreshLogsOnConnection(CSyncoraDeviceSelection DeviceSelection)
@@ -707,8 +708,8 @@ void CDiagnovaMainWin::refreshLogs()
     }
     QReadWriteLock* lock = nullptr;
     const CSyncoraDeviceSelection current = m_connector->currentSelection(&lock);
+    const CReadLockGuard guard(lock);
     refreshLogs(current);
-    lock->unlock();
 }
 
 void CDiagnovaMainWin::refreshLogs(CSyncoraDeviceSelection DeviceSelection)
@@ -1125,6 +1126,7 @@ void CDiagnovaMainWin::updateDeviceMenu()
         return;
     QReadWriteLock* lock = nullptr;
     const CSyncoraDeviceMap devices = m_connector->deviceList(&lock);
+    CReadLockGuard guard(lock);
     // The actions belong to the window, so the menu's clear() would leave them alive.
     const QList<QAction*> old = m_deviceMenu->actions();
     m_deviceMenu->clear();
@@ -1133,9 +1135,11 @@ void CDiagnovaMainWin::updateDeviceMenu()
     m_deviceMenu->addActions(actions);
     // The current phone's entry is ticked, so the menu says what is selected.
     QReadWriteLock* again = nullptr;
-    markCurrentDevice(actions, m_connector->currentSelection(&again));
-    again->unlock();
-    lock->unlock();
+    const CSyncoraDeviceSelection current = m_connector->currentSelection(&again);
+    CReadLockGuard currentGuard(again);
+    markCurrentDevice(actions, current);
+    currentGuard.release();
+    guard.release();
     updateStatusLine();
 }
 

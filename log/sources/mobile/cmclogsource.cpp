@@ -2,6 +2,7 @@
 
 #include "base/core/filesafety.h"
 #include "base/core/xmlentitybudget.h"
+#include "device/creadlockguard.h"
 #include "device/csyncoraconnector.h"
 #include "log/clogcontent.h"
 #include "log/clogitem.h"
@@ -336,6 +337,7 @@ void CMcLogSource::retrieve()
     bool locked = false;
     const CSyncoraDeviceSelection selection =
         m_connector ? m_connector->tryCurrentSelection(&lock, &locked) : CSyncoraDeviceSelection();
+    const CReadLockGuard guard(locked ? lock : nullptr);
 
     if (!locked || !selection.isValid()) {
         // The previous tree stays; it is not shown.
@@ -373,6 +375,4 @@ void CMcLogSource::retrieve()
     }
 
     setStep(StepCount);
-    if (locked)
-        lock->unlock();
 }
