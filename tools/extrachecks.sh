@@ -40,18 +40,24 @@ threaded_tests=(tst_logprocessor tst_syncoraconnector tst_syncoraclient tst_devi
     tst_sisinstaller tst_middlewarebinding tst_middlewarenative tst_substitute tst_faults
     tst_adbclient tst_adbbackend tst_mtpbackend tst_mtphotplug)
 
+# A build for the checks alone: no benchmarks or demos, and line tables for the reports' stack
+# traces instead of full debug information, which a two-core machine compiles and links for
+# much of the stage's time.
+check_build=(-DDIAGNOVA_BUILD_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 case "$stage" in
 address)
     # The sanitizers' run-time libraries come with the compiler (libasan8, libubsan1).
     cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DDIAGNOVA_SANITIZE="address;undefined"
+        -DDIAGNOVA_SANITIZE="address;undefined" "${check_build[@]}"
     cmake --build "$top/build-asan" --parallel "$jobs"
     cd "$top/build-asan"
     exec ctest --output-on-failure --parallel "$jobs" --timeout 900
     ;;
 thread)
     cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DDIAGNOVA_SANITIZE=thread
+        -DDIAGNOVA_SANITIZE=thread "${check_build[@]}"
     cmake --build "$top/build-tsan" --parallel "$jobs" --target "${threaded_tests[@]}"
     cd "$top/build-tsan"
     regex="^($(IFS='|'; echo "${threaded_tests[*]}"))(_iphone|_android)?\$"
