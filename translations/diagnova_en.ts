@@ -66,10 +66,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the command line is wrong</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Unexpected argument &apos;%1&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -143,6 +139,34 @@
     </message>
     <message>
         <source>Gather the three logs as a refresh does and write the report the window&apos;s export writes to FILE, without a window or display. FILE is replaced only by a complete report, and only when it is a regular file; - writes the report to standard output.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FORMAT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With --report: the report&apos;s format, text (the default) for the plain-text report that File &gt; Export writes, or json for the same logs as JSON for programs, which File &gt; Export as JSON... writes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the command line is wrong, such as an unknown option or report format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--format is given more than once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--format needs --report.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--format takes %1, not &apos;%2&apos;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -343,10 +367,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Text files (*.txt);;All files (*)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The log information was saved to the text file %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -412,6 +432,26 @@
     </message>
     <message>
         <source>Printing...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log information was saved to the file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files (*.%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log information was saved to the file %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export as %1...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1641,6 +1681,17 @@
     </message>
     <message>
         <source>the report was written to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CReportFormat</name>
+    <message>
+        <source>plain text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JSON</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
