@@ -907,8 +907,19 @@ void CDiagnovaMainWin::exportLogsAs()
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&dialog, &formats, filters](const QString& filter) {
                 const qsizetype index = filters.indexOf(filter);
-                if (index >= 0)
-                    dialog.setDefaultSuffix(formats.at(index).extension());
+                if (index < 0)
+                    return;
+                const QString extension = formats.at(index).extension();
+                dialog.setDefaultSuffix(extension);
+                // A name that ends in another format's extension takes the chosen one.
+                const QFileInfo named(dialog.selectedFiles().value(0));
+                for (const CReportFormat& other : formats) {
+                    if (named.fileName().isEmpty() || named.suffix() != other.extension() ||
+                        other.extension() == extension)
+                        continue;
+                    dialog.selectFile(named.completeBaseName() + u'.' + extension);
+                    break;
+                }
             });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -1219,7 +1230,8 @@ void CDiagnovaMainWin::addFormatExportEntries(QMenu* file)
     for (const CReportFormat& format : ReportFormats::all()) {
         if (&format == &ReportFormats::standard())
             continue;
-        QAction* action = file->addAction(tr("Export as %1...").arg(format.title()));
+        // The title's first letter is the entry's mnemonic ("Export as &JSON...").
+        QAction* action = file->addAction(tr("Export as %1...").arg(u'&' + format.title()));
         connect(action, &QAction::triggered, this,
                 [this, name = format.name()] { exportLogsInFormat(name); });
         // Available exactly when Export is.

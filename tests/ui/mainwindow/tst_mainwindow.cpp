@@ -738,6 +738,10 @@ private Q_SLOTS:
         QTest::newRow("JSON") << 1 << "for support"
                               << "for support.json" << QByteArray("\"format\": \"diagnova-report\"")
                               << "saved to the file";
+        // The offered name follows the chosen type.
+        QTest::newRow("JSON, the offered name")
+            << 1 << QString() << "diagnova_log_pc_" + demoSerial + ".json"
+            << QByteArray("\"format\": \"diagnova-report\"") << "saved to the file";
     }
 
     void exportAsWritesWhereTheUserSays()
@@ -766,10 +770,13 @@ private Q_SLOTS:
             for (int i = 0; i < filter; ++i)
                 QTest::keyClick(types, Qt::Key_Down);
             QCOMPARE(dialog->selectedNameFilter(), filters.value(filter));
-            // Typed into its name field, as a user would.
+            // Typed into its name field, as a user would, or the offered name in that folder.
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
-            name->setText(folder + u'/' + typed);
+            if (!typed.isEmpty())
+                name->setText(folder + u'/' + typed);
+            else
+                name->setText(folder + u'/' + QFileInfo(name->text()).fileName());
             QMetaObject::invokeMethod(dialog, "accept");
         });
         answerer.push(true);

@@ -271,7 +271,7 @@ private Q_SLOTS:
         const qsizetype exportAt = entries.indexOf(window->exportAction());
         QVERIFY(exportAt >= 0 && exportAt + 1 < entries.size());
         QAction* json = entries.at(exportAt + 1);
-        QCOMPARE(json->text(), QStringLiteral("Export as JSON..."));
+        QCOMPARE(json->text(), QStringLiteral("Export as &JSON..."));
         QVERIFY(json->isEnabled());
         window->exportAction()->setEnabled(false);
         QVERIFY(!json->isEnabled());
