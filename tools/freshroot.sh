@@ -31,8 +31,9 @@ fresh_debootstrap() {
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 }
 
-# fresh_mount ROOT: /proc, /dev, /dev/pts and /dev/shm inside ROOT, and apt's download folder
-# from DIAGNOVA_FRESH_CACHE when set. Each mount is noted in fresh_mounts for fresh_unmount.
+# fresh_mount ROOT: /proc, /dev, /dev/pts, /dev/shm, /sys and udev's database (read-only) inside
+# ROOT, and apt's download folder from DIAGNOVA_FRESH_CACHE when set. Each mount is noted
+# in fresh_mounts for fresh_unmount.
 fresh_mounts=()
 fresh_mount() {
     local root=$1
@@ -40,6 +41,12 @@ fresh_mount() {
     mount --bind /dev "$root/dev" && fresh_mounts+=("$root/dev")
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" && fresh_mounts+=("$root/dev/pts")
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm" && fresh_mounts+=("$root/dev/shm")
+    # A Debian machine has its sysfs and udev's database: the PC log and its tests read them.
+    mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$root/sys" && fresh_mounts+=("$root/sys")
+    if [ -d /run/udev ]; then
+        mkdir -p "$root/run/udev"
+        mount --bind -o ro /run/udev "$root/run/udev" && fresh_mounts+=("$root/run/udev")
+    fi
     if [ -n "${DIAGNOVA_FRESH_CACHE:-}" ]; then
         mkdir -p "$DIAGNOVA_FRESH_CACHE/apt" "$root/var/cache/apt/archives"
         mount --bind "$DIAGNOVA_FRESH_CACHE/apt" "$root/var/cache/apt/archives" \
